@@ -10,6 +10,7 @@
 #   ACTUAL         where to keep the output that was seen, for the diff on a mismatch
 #   STATUS         the exit status expected
 
+cmake_minimum_required(VERSION 3.25)
 set(ENV{LC_ALL} C)
 separate_arguments(args UNIX_COMMAND "${ARGS}")
 if(NOT DEFINED INPUT)
