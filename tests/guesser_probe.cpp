@@ -1,5 +1,6 @@
 // Calls the range guesser with the arguments given on the command line and prints its answer,
 // so that it can be tried with ranges and secrets that the trial driver never passes.
+// The standard headers come in ahead of the rename below, so that it reaches only the program.
 #include <cmath>
 #include <cstdlib>
 #include <iostream>

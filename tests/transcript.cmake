@@ -18,12 +18,12 @@ if(NOT DEFINED INPUT)
 endif()
 
 if(DEFINED OUTPUT_FILE)
-  execute_process(COMMAND ${PROG} ${args} INPUT_FILE ${INPUT} OUTPUT_FILE ${OUTPUT_FILE}
-                  ERROR_VARIABLE err RESULT_VARIABLE status)
+  set(output OUTPUT_FILE ${OUTPUT_FILE})
 else()
-  execute_process(COMMAND ${PROG} ${args} INPUT_FILE ${INPUT} OUTPUT_VARIABLE out
-                  ERROR_VARIABLE err RESULT_VARIABLE status)
+  set(output OUTPUT_VARIABLE out)
 endif()
+execute_process(COMMAND ${PROG} ${args} INPUT_FILE ${INPUT} ${output} ERROR_VARIABLE err
+                RESULT_VARIABLE status)
 
 set(failed FALSE)
 if(NOT DEFINED OUTPUT_FILE)
