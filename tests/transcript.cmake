@@ -22,8 +22,9 @@ if(DEFINED OUTPUT_FILE)
 else()
   set(output OUTPUT_VARIABLE out)
 endif()
+# A guesser that never returns fails its case here rather than stalling the whole suite.
 execute_process(COMMAND ${PROG} ${args} INPUT_FILE ${INPUT} ${output} ERROR_VARIABLE err
-                RESULT_VARIABLE status)
+                RESULT_VARIABLE status TIMEOUT 60)
 
 set(failed FALSE)
 if(NOT DEFINED OUTPUT_FILE)
