@@ -39,7 +39,8 @@ int main() {
   int maxTrials = 10000;
   std::cin >> maxTrials;
 
-  int totalGuesses = 0;
+  // A slow guesser's counts can add up past the largest int over many trials.
+  long long totalGuesses = 0;
   for (int trialCount = 0; trialCount < maxTrials; ++trialCount) {
     int secret = drawSecret(N);
     std::cout << "Secret # " << trialCount << " == " << secret << std::endl;
