@@ -1,33 +1,57 @@
 # Runs a program once and checks its standard output byte for byte, its standard error empty
 # (a sanitizer finding lands there) and its exact exit status.
 #
-#   PROG           the program
+#   PROG           the program, run through EMULATOR where that is set (a cross build)
 #   ARGS           its arguments, separated by blanks (optional)
 #   INPUT          file fed to standard input
 #   EXPECTED_FILE  file holding the exact standard output, or
-#   EXPECTED_LINE  the single line the program must write
+#   EXPECTED_LINE  the single line the program must write, or
+#   ANY_COUNT      set instead where any whole number on the last line will do
 #   OUTPUT_FILE    send standard output here instead of checking it, to make writes fail
 #   ACTUAL         where to keep the output that was seen, for the diff on a mismatch
 #   STATUS         the exit status expected
+#   REQUIRES       assumptions of the expected output about this machine (see platform_probe.cpp)
+# From the environment: TIME_LIMIT, the seconds the program may take, and ASSUMPTIONS, the
+# probe's findings.
 
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/skip.cmake)
 set(ENV{LC_ALL} C)
-separate_arguments(args UNIX_COMMAND "${ARGS}")
-if(NOT DEFINED INPUT)
-  set(INPUT /dev/null)
+
+if(REQUIRES)
+  file(STRINGS "$ENV{ASSUMPTIONS}" findings)
+  foreach(finding IN LISTS findings)
+    string(REGEX MATCH "^([^ ]+) (.*)" finding "${finding}")
+    if(CMAKE_MATCH_1 IN_LIST REQUIRES)
+      skip("${CMAKE_MATCH_2}")
+    endif()
+  endforeach()
+endif()
+if(DEFINED OUTPUT_FILE AND NOT EXISTS "${OUTPUT_FILE}")
+  skip("this machine has no ${OUTPUT_FILE} to make the program's writes fail")
 endif()
 
+separate_arguments(args UNIX_COMMAND "${ARGS}")
 if(DEFINED OUTPUT_FILE)
   set(output OUTPUT_FILE ${OUTPUT_FILE})
 else()
   set(output OUTPUT_VARIABLE out)
 endif()
 # A guesser that never returns fails its case here rather than stalling the whole suite.
-execute_process(COMMAND ${PROG} ${args} INPUT_FILE ${INPUT} ${output} ERROR_VARIABLE err
-                RESULT_VARIABLE status TIMEOUT 60)
+execute_process(COMMAND ${EMULATOR} ${PROG} ${args} INPUT_FILE ${INPUT} ${output}
+                ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT $ENV{TIME_LIMIT})
+if(status MATCHES "timeout")
+  message(FATAL_ERROR "the program did not end within $ENV{TIME_LIMIT} s: ${PROG} ${ARGS} < ${INPUT}")
+endif()
 
 set(failed FALSE)
-if(NOT DEFINED OUTPUT_FILE)
+if(ANY_COUNT)
+  # Lines that the guesser prints on its own may come first.
+  if(NOT out MATCHES "(^|\n)-?[0-9]+\n$")
+    message("standard output does not end in a line with the guess count:\n${out}")
+    set(failed TRUE)
+  endif()
+elseif(NOT DEFINED OUTPUT_FILE)
   if(DEFINED EXPECTED_LINE)
     set(expected "${EXPECTED_LINE}\n")
     set(EXPECTED_FILE "${ACTUAL}.expected")

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Makes the last write of a run fail, as on a disk that fills up just then, and checks that the
+# run still ends with status 1. A line left in the buffer until exit goes out after the program's
+# last look at its output, and its failure would be lost. strace puts the error in.
+# Usage: last_write_fails.sh CASES_DIR COMMAND...
+. "$(dirname "$0")/lib.sh"
+require_strace
+
+# Runs the program answered 1 and 2 under strace with the options given.
+run() {
+  start strace -qq -o "$work/trace" "$@" "${program[@]}"
+  answer 1
+  answer 2
+  finish
+}
+
+what="in the run answered 1 and 2"
+run -e trace=write,writev
+check_end 0
+# The sanitizer runtime writes to descriptors of its own, so the last write of standard output is
+# found by its place among all the calls of its kind.
+last=$(grep -E '^writev?\(1,' "$work/trace" | tail -n 1)
+call=${last%%(*}
+calls=0 place=0
+while IFS= read -r line; do
+  [[ $line == "$call("* ]] || continue
+  calls=$((calls + 1))
+  [[ $line != "$call(1,"* ]] || place=$calls
+done <"$work/trace"
+((place)) || fail "the program wrote nothing to standard output"
+
+what="in the run answered 1 and 2 whose last write failed"
+run -e trace="$call" -e inject="$call:error=ENOSPC:when=$place"
+check_end 1
