@@ -6,7 +6,7 @@
 #   INPUT          file fed to standard input
 #   EXPECTED_FILE  file holding the exact standard output, or
 #   EXPECTED_LINE  the single line the program must write, or
-#   ANY_COUNT      set instead where any whole number on the last line will do
+#   LAST_LINE      or, where the output may vary, a regular expression its last line must match
 #   OUTPUT_FILE    send standard output here instead of checking it, to make writes fail
 #   ACTUAL         where to keep the output that was seen, for the diff on a mismatch
 #   STATUS         the exit status expected
@@ -45,10 +45,10 @@ if(status MATCHES "timeout")
 endif()
 
 set(failed FALSE)
-if(ANY_COUNT)
-  # Lines that the guesser prints on its own may come first.
-  if(NOT out MATCHES "(^|\n)-?[0-9]+\n$")
-    message("standard output does not end in a line with the guess count:\n${out}")
+if(DEFINED LAST_LINE)
+  if(NOT out MATCHES "(^|\n)${LAST_LINE}\n$")
+    string(REGEX MATCH "[^\n]*\n?$" last "${out}")
+    message("the last line of standard output should match ${LAST_LINE} but is: ${last}")
     set(failed TRUE)
   endif()
 elseif(NOT DEFINED OUTPUT_FILE)
