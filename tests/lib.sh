@@ -64,6 +64,7 @@ rm -rf "$work"
 mkdir -p "$work" || skip "cannot make the work folder $work"
 { command -v mkfifo >/dev/null && mkfifo "$work/in" "$work/out"; } 2>/dev/null ||
   skip "this machine cannot make a named pipe (mkfifo)"
+command -v pgrep >/dev/null || skip "pgrep is not installed, to end what a test started"
 rm -f "$work/in" "$work/out"
 
 # Writes output for a message on one line, in quotes, with its line breaks as \n.

@@ -40,7 +40,7 @@ traced_run() {
     fi
   done <"$work/trace"
 
-  local i event previous= joined=
+  local i event previous='' joined=''
   for i in "${!events[@]}"; do
     event=${events[i]}
     if [ "$event" = r ]; then
