@@ -53,6 +53,7 @@ cleanup() {
   local process
   for process in ${started[@]+"${started[@]}"}; do
     end_below "$process"
+    wait "$process" 2>/dev/null
   done
   rm -rf "$work"
 }

@@ -6,11 +6,12 @@
 #   INPUT          file fed to standard input
 #   EXPECTED_FILE  file holding the exact standard output, or
 #   EXPECTED_LINE  the single line the program must write, or
-#   LAST_LINE      or, where the output may vary, a regular expression its last line must match
+#   LAST_LINE      where the output may vary, a regular expression its last line must match
 #   OUTPUT_FILE    send standard output here instead of checking it, to make writes fail
 #   ACTUAL         where to keep the output that was seen, for the diff on a mismatch
 #   STATUS         the exit status expected
-#   REQUIRES       assumptions of the expected output about this machine (see platform_probe.cpp)
+#   REQUIRES       what the expected output assumes of this machine, separated by commas (see
+#                  platform_probe.cpp)
 # From the environment: TIME_LIMIT, the seconds the program may take, and ASSUMPTIONS, the
 # probe's findings.
 
@@ -19,6 +20,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/skip.cmake)
 set(ENV{LC_ALL} C)
 
 if(REQUIRES)
+  string(REPLACE "," ";" REQUIRES "${REQUIRES}")
   file(STRINGS "$ENV{ASSUMPTIONS}" findings)
   foreach(finding IN LISTS findings)
     string(REGEX MATCH "^([^ ]+) (.*)" finding "${finding}")
