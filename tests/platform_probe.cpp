@@ -31,7 +31,7 @@ int main(int argc, char **argv) {
     std::cerr << "usage: platform_probe FINDINGS_FILE\n";
     return 2;
   }
-  std::ofstream findings(argv[1]);
+  std::ofstream findings(argv[1], std::ios::binary); // LF line ends for CMake to read
   if (!drawsRecordedSecrets())
     findings
         << "recorded-rand this C library's rand() draws other secrets than the recorded ones\n";

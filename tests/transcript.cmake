@@ -10,6 +10,7 @@
 #   OUTPUT_FILE    send standard output here instead of checking it, to make writes fail
 #   ACTUAL         where to keep the output that was seen, for the diff on a mismatch
 #   STATUS         the exit status expected
+#   CRLF           set for a Windows program, whose standard output ends each line in CR LF
 #   REQUIRES       what the expected output assumes of this machine, separated by commas (see
 #                  platform_probe.cpp)
 # From the environment: TIME_LIMIT, the seconds the program may take, and ASSUMPTIONS, the
@@ -44,6 +45,9 @@ execute_process(COMMAND ${EMULATOR} ${PROG} ${args} INPUT_FILE ${INPUT} ${output
                 ERROR_VARIABLE err RESULT_VARIABLE status TIMEOUT $ENV{TIME_LIMIT})
 if(status MATCHES "timeout")
   message(FATAL_ERROR "the program did not end within $ENV{TIME_LIMIT} s: ${PROG} ${ARGS} < ${INPUT}")
+endif()
+if(CRLF)
+  string(REPLACE "\r\n" "\n" out "${out}")
 endif()
 
 set(failed FALSE)
