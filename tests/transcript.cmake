@@ -11,21 +11,20 @@
 #   ACTUAL         where to keep the output that was seen, for the diff on a mismatch
 #   STATUS         the exit status expected
 #   CRLF           set for a Windows program, whose standard output ends each line in CR LF
-#   REQUIRES       what the expected output assumes of this machine, separated by commas (see
-#                  platform_probe.cpp)
-# From the environment: TIME_LIMIT, the seconds the program may take, and ASSUMPTIONS, the
-# probe's findings.
+# From the environment: TIME_LIMIT, the seconds the program may take; REQUIRES, what the expected
+# output assumes of this machine, separated by commas; ASSUMPTIONS, the file in which the probe
+# (platform_probe.cpp) names those that do not hold here.
 
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/skip.cmake)
 set(ENV{LC_ALL} C)
 
-if(REQUIRES)
-  string(REPLACE "," ";" REQUIRES "${REQUIRES}")
+if(NOT "$ENV{REQUIRES}" STREQUAL "")
+  string(REPLACE "," ";" requires "$ENV{REQUIRES}")
   file(STRINGS "$ENV{ASSUMPTIONS}" findings)
   foreach(finding IN LISTS findings)
     string(REGEX MATCH "^([^ ]+) (.*)" finding "${finding}")
-    if(CMAKE_MATCH_1 IN_LIST REQUIRES)
+    if(CMAKE_MATCH_1 IN_LIST requires)
       skip("${CMAKE_MATCH_2}")
     endif()
   endforeach()
