@@ -15,7 +15,7 @@
 # output assumes of this machine, separated by commas; ASSUMPTIONS, the file in which the probe
 # (platform_probe.cpp) names those that do not hold here.
 
-cmake_minimum_required(VERSION 3.25)
+cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/skip.cmake)
 set(ENV{LC_ALL} C)
 
