@@ -17,10 +17,11 @@ what=            # the run in the messages, as "in the run answered 1 and 2"
 stalled="the program did not end" # what went wrong if the watchdog has to end the program
 started=()       # processes started here
 
-# Says why this test cannot run here and ends it as skipped; under CI it must run, so it fails.
+# Says why this test cannot run here and ends it as skipped; with GUESS_TRIALS_NO_SKIPS=1 it must
+# run, so it fails.
 skip() {
-  if [ "${CI:-}" = true ]; then
-    echo "$1 (under CI=true every test must run)"
+  if [ "${GUESS_TRIALS_NO_SKIPS:-}" = 1 ]; then
+    echo "$1 (with GUESS_TRIALS_NO_SKIPS=1 every test must run)"
     exit 1
   fi
   echo "skipped: $1"

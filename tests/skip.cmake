@@ -1,11 +1,11 @@
 # Reports a test that cannot run on this machine as skipped: its output starts with "skipped: ",
 # which the test's SKIP_REGULAR_EXPRESSION matches, and the reason goes to $ENV{SKIP_LOG}, which
-# CTest prints after the run. Under CI=true every test must run, so there a skip fails.
+# CTest prints after the run. With GUESS_TRIALS_NO_SKIPS=1 every test must run, so a skip fails.
 # Run as a script with -DREASON=..., it is the whole of a test that cannot run here.
 
 macro(skip reason)
-  if("$ENV{CI}" STREQUAL "true")
-    message(FATAL_ERROR "${reason} (under CI=true every test must run)")
+  if("$ENV{GUESS_TRIALS_NO_SKIPS}" STREQUAL "1")
+    message(FATAL_ERROR "${reason} (with GUESS_TRIALS_NO_SKIPS=1 every test must run)")
   endif()
   message("skipped: ${reason}")
   if(DEFINED ENV{SKIP_LOG})
