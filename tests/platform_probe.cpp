@@ -1,11 +1,13 @@
 // Finds out which assumptions of the recorded transcripts hold on this machine, and writes a line
 // for each one that does not: its name, a blank, and the reason that a case which needs it gives
-// for its skip. The transcripts were recorded on x86-64 Linux with glibc.
+// for its skip. It also writes "nan-spelling", a blank and how this machine prints the NaN that
+// the transcripts, recorded on x86-64 Linux with glibc, show as -nan.
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
 
 static bool drawsRecordedSecrets() {
   // glibc's first values after srand(0); another generator shares none of them.
@@ -17,13 +19,10 @@ static bool drawsRecordedSecrets() {
   return true;
 }
 
-static bool printsNanWithItsSign() {
-  // volatile keeps both NaNs to run time, where the program makes its own.
-  volatile double zero = 0.0;
-  volatile double negative = -5.0;
-  std::ostringstream printed;
-  printed << zero / zero << ' ' << std::log2(negative);
-  return printed.str() == "-nan -nan";
+static std::string printed(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
 }
 
 int main(int argc, char **argv) {
@@ -35,9 +34,18 @@ int main(int argc, char **argv) {
   if (!drawsRecordedSecrets())
     findings
         << "recorded-rand this C library's rand() draws other secrets than the recorded ones\n";
-  if (!printsNanWithItsSign())
-    findings << "negative-nan this machine prints the NaN of 0.0 / 0.0 and of log2(-5) otherwise "
-                "than the recorded -nan\n";
+
+  // The program's NaNs: an average of 0.0 / 0.0, and log2 of a negative bound. volatile keeps
+  // both to run time, where the program makes its own.
+  volatile double zero = 0.0;
+  volatile double negative = -5.0;
+  std::string quotient = printed(zero / zero);
+  std::string logarithm = printed(std::log2(negative));
+  if (quotient != logarithm)
+    findings << "nan this machine prints the NaN of 0.0 / 0.0 as " << quotient
+             << " but that of log2(-5) as " << logarithm
+             << ", where the recorded output has -nan for both\n";
+  findings << "nan-spelling " << quotient << "\n";
   findings.close();
   return findings ? 0 : 1;
 }

@@ -13,7 +13,8 @@
 #   CRLF           set for a Windows program, whose standard output ends each line in CR LF
 # From the environment: TIME_LIMIT, the seconds the program may take; REQUIRES, what the expected
 # output assumes of this machine, separated by commas; ASSUMPTIONS, the file in which the probe
-# (platform_probe.cpp) names those that do not hold here.
+# (platform_probe.cpp) names those that do not hold here. Where REQUIRES has "nan", the expected
+# output's -nan stands for the NaN as this machine prints it, which the probe also finds.
 
 cmake_minimum_required(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/skip.cmake)
@@ -24,7 +25,9 @@ if(NOT "$ENV{REQUIRES}" STREQUAL "")
   file(STRINGS "$ENV{ASSUMPTIONS}" findings)
   foreach(finding IN LISTS findings)
     string(REGEX MATCH "^([^ ]+) (.*)" finding "${finding}")
-    if(CMAKE_MATCH_1 IN_LIST requires)
+    if(CMAKE_MATCH_1 STREQUAL "nan-spelling")
+      set(nan_spelling "${CMAKE_MATCH_2}")
+    elseif(CMAKE_MATCH_1 IN_LIST requires)
       skip("${CMAKE_MATCH_2}")
     endif()
   endforeach()
@@ -63,6 +66,9 @@ elseif(NOT DEFINED OUTPUT_FILE)
     file(WRITE "${EXPECTED_FILE}" "${expected}")
   else()
     file(READ "${EXPECTED_FILE}" expected)
+  endif()
+  if("nan" IN_LIST requires)
+    string(REPLACE "-nan" "${nan_spelling}" expected "${expected}")
   endif()
   if(NOT out STREQUAL expected)
     file(WRITE "${ACTUAL}" "${out}")
