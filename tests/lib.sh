@@ -16,6 +16,7 @@ work=$PWD/$(basename "$0" .sh).work
 what=            # the run in the messages, as "in the run answered 1 and 2"
 stalled="the program did not end" # what went wrong if the watchdog has to end the program
 started=()       # processes started here
+seen=            # the output read so far, which shows where a run stopped
 
 # Says why this test cannot run here and ends it as skipped; with GUESS_TRIALS_NO_SKIPS=1 it must
 # run, so it fails.
@@ -30,10 +31,10 @@ skip() {
 }
 
 # Says in one line what the program did wrong; a program that was ended for taking too long
-# failed for that alone.
+# failed for that alone, and where it was then matters.
 fail() {
   if [ -e "$work/timed-out" ]; then
-    echo "$stalled within $limit s $what"
+    echo "$stalled within $limit s $what; $(say_last_line)"
   else
     echo "$1 $what"
   fi
@@ -75,6 +76,16 @@ show() {
   printf "'%s'" "${text//$'\r'/\\r}"
 }
 
+# Says where the output read so far stopped: its last line, or that there was none.
+say_last_line() {
+  local text=${seen%$'\n'}
+  if [ -z "$text" ]; then
+    printf 'it printed nothing'
+  else
+    printf 'its last line was %s' "$(show "${text##*$'\n'}")"
+  fi
+}
+
 require_strace() {
   command -v strace >/dev/null || skip "strace is not installed"
   strace -o /dev/null true 2>/dev/null || skip "tracing is not permitted here"
@@ -107,12 +118,17 @@ answer() {
 read_bytes() {
   chunk=
   IFS= read -r -d '' -n "$1" -u 4 chunk
+  seen+=$chunk
 }
 
-# Reads the output up to and with the next line break into $chunk.
+# Reads the output up to and with the next line break into $chunk; fails where the output ends
+# first.
 read_line() {
+  local ended=0
   chunk=
-  IFS= read -r -u 4 chunk && chunk+=$'\n'
+  IFS= read -r -u 4 chunk && chunk+=$'\n' || ended=1
+  seen+=$chunk
+  return $ended
 }
 
 # Closes the answers, reads the rest of the output into $rest and waits for the program to end;
@@ -121,6 +137,7 @@ finish() {
   exec 3>&-
   rest=
   IFS= read -r -d '' -u 4 rest
+  seen+=$rest
   exec 4<&-
   wait "$runner"
   IFS= read -r status <"$work/status"
@@ -137,8 +154,14 @@ check_output() {
   fail "the output differs from $(basename "$1") (diff above)"
 }
 
-# Fails unless standard error stayed empty and the exit status is $1.
+# Fails unless standard error stayed empty and the exit status is $1. The first lines of standard
+# error are enough to act on: a guesser that writes to it may have written thousands.
 check_end() {
-  [ ! -s "$work/err" ] || fail "standard error is not empty: $(head -c 300 "$work/err")"
+  if [ -s "$work/err" ]; then
+    local lines more=
+    lines=$(awk 'END { print NR }' "$work/err")
+    ((lines <= 5)) || more=" and $((lines - 5)) more lines,"
+    fail "standard error is not empty: $(show "$(head -n 5 "$work/err")")$more"
+  fi
   [ "$status" -eq "$1" ] || fail "exit status $status, expected $1"
 }
