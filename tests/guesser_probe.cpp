@@ -1,5 +1,6 @@
 // Calls the range guesser with the arguments given on the command line and prints its answer,
-// so that it can be tried with ranges and secrets that the trial driver never passes.
+// so that it can be tried with ranges and secrets that the trial driver never passes. The answer
+// goes on a line of its own, after whatever the guesser printed, even without a line end.
 // The standard headers come in ahead of the rename below, so that it reaches only the program.
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +19,6 @@ int main(int argc, char **argv) {
   }
   int answer =
       homeInRTN(std::stoi(argv[1]), std::stoi(argv[2]), std::stoi(argv[3]), std::stoi(argv[4]));
-  std::cout << answer << std::endl;
+  std::cout << "\nhomeInRTN returned " << answer << std::endl;
   return 0;
 }

@@ -1,2 +1,2 @@
-// Answers the largest count there is, so that two trials already add up past the largest int.
-int homeInRTN(int, int, int, int) { return 2147483647; }
+// Answers a count that two trials add up past the largest int, and that a float rounds.
+int homeInRTN(int, int, int, int) { return 1234565010; }
