@@ -10,22 +10,12 @@ require_strace
 one_line=$'^\n?[^\n]+\n$'  # a line, with the empty line ahead of it where it has one
 prompt=$'^\n?[^\n]+ $'     # a prompt ends in a blank and waits for its answer
 
-# Runs the program under strace with two answers, the second given only once the first has been
-# read, so that each read is a system call of its own. Then checks the writes to descriptor 1
-# against cases/$3.out and the exit status against $4; the sanitizer runtime writes to descriptors
-# of its own. musl's stdio writes with writev and reads with readv.
-traced_run() {
-  local expected=$cases/$3.out
-  what="in the run answered $1 and $2"
-  start strace -qq -e signal=none -e trace=read,readv,write,writev -xx -s 65536 \
-    -o "$work/trace" "${program[@]}"
-  answer "$1"
-  read_line || fail "the program ended before it confirmed its first answer"
-  answer "$2"
-  finish
-
-  # One event a call: "r" for a read of standard input, "w" and the bytes for a write.
-  local events=() line bytes piece
+# Reads the trace into $events, one event a call: "r" for a read of standard input, "w" and the
+# bytes for a write to standard output. The sanitizer runtime writes to descriptors of its own;
+# musl's stdio writes with writev and reads with readv.
+read_trace() {
+  events=()
+  local line bytes piece
   while IFS= read -r line; do
     if [[ $line =~ ^writev?\(1, ]]; then
       bytes=
@@ -39,8 +29,13 @@ traced_run() {
       events+=(r)
     fi
   done <"$work/trace"
+}
 
-  local i event previous='' joined=''
+# Fails unless each write of $events is one whole line, or a prompt that a read follows at once,
+# and each read comes straight after a prompt. Puts all that was written into $joined.
+judge_events() {
+  local i event previous='' bytes
+  joined=''
   for i in "${!events[@]}"; do
     event=${events[i]}
     if [ "$event" = r ]; then
@@ -62,7 +57,22 @@ traced_run() {
     fi
     previous=$event
   done
-  check_output "$expected" "$joined"
+}
+
+# Runs the program under strace with the answers $1 and $2, the second given only once the first
+# has been read, so that each read is a system call of its own. Then checks its writes, and that
+# they add up to cases/$3.out, and the exit status against $4.
+traced_run() {
+  what="in the run answered $1 and $2"
+  start strace -qq -e signal=none -e trace=read,readv,write,writev -xx -s 65536 \
+    -o "$work/trace" "${program[@]}"
+  answer "$1"
+  read_line || fail "the program ended before it confirmed its first answer"
+  answer "$2"
+  finish
+  read_trace
+  judge_events
+  check_output "$cases/$3.out" "$joined"
   check_end "$4"
 }
 
