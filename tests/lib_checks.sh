@@ -9,7 +9,8 @@ rejects() {
   local message=$1 said
   shift
   said=$("$@") && fail "$1 passed what it must reject, where it should say '$message'"
-  [[ $said == *"$message"* ]] || fail "$1 failed, but its message does not say '$message': $(show "$said")"
+  [[ $said == *"$message"* ]] ||
+    fail "$1 failed, but its message does not say '$message': $(show "$said")"
 }
 
 rejects "the output differs from bound-one.out" check_output "$cases/bound-one.out" $'Goodbye\n'
