@@ -1,7 +1,8 @@
-// Finds out which assumptions of the recorded transcripts hold on this machine, and writes a line
-// for each one that does not: its name, a blank, and the reason that a case which needs it gives
-// for its skip. It also writes "nan-spelling", a blank and how this machine prints the NaN that
-// the transcripts, recorded on x86-64 Linux with glibc, show as -nan.
+// Finds out which assumptions of the recorded transcripts hold on this machine, and writes its
+// findings to a file, a line for each assumption that does not hold: its name, a blank, and the
+// reason that a case which needs it gives for its skip. It also writes "nan-spelling", a blank and
+// how this machine prints the NaN that the transcripts, recorded on x86-64 Linux with glibc, show
+// as -nan.
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -27,7 +28,7 @@ static std::string printed(double value) {
 
 int main(int argc, char **argv) {
   if (argc != 2) {
-    std::cerr << "usage: platform_probe FINDINGS_FILE\n";
+    std::cerr << "usage: platform_probe FINDINGS\n";
     return 2;
   }
   std::ofstream findings(argv[1], std::ios::binary); // LF line ends for CMake to read
@@ -42,7 +43,7 @@ int main(int argc, char **argv) {
   std::string quotient = printed(zero / zero);
   std::string logarithm = printed(std::log2(negative));
   if (quotient != logarithm)
-    findings << "nan this machine prints the NaN of 0.0 / 0.0 as " << quotient
+    findings << "one-nan-spelling this machine prints the NaN of 0.0 / 0.0 as " << quotient
              << " but that of log2(-5) as " << logarithm
              << ", where the recorded output has -nan for both\n";
   findings << "nan-spelling " << quotient << "\n";

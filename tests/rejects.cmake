@@ -1,6 +1,9 @@
-# Runs a check on what it must reject, and passes only when the check fails and says why: a check
-# that quietly stopped checking would leave every test green while the program is broken.
-#   cmake -DREJECTS=<regular expression its message must match> -P rejects.cmake -- <check>...
+# Runs a check on what it must not pass, and passes only when the check fails and says why, or,
+# with SKIP set, when it ends as a skip that says why: a check that quietly stopped checking, or a
+# skip taken for a success, would leave the suite green while the program is broken.
+#   cmake -DREJECTS=<regular expression its message must match> [-DSKIP=ON] [-DWORK=<folder>]
+#         -P rejects.cmake -- <check>...
+# WORK is a folder for what the check keeps of the output it rejects, removed after it.
 
 cmake_minimum_required(VERSION 3.20)
 set(check "")
@@ -8,15 +11,29 @@ set(after_dashes FALSE)
 math(EXPR last "${CMAKE_ARGC} - 1")
 foreach(i RANGE ${last})
   if(after_dashes)
-    list(APPEND check "${CMAKE_ARGV${i}}")
+    string(REPLACE ";" "\\;" argument "${CMAKE_ARGV${i}}") # a list, such as the CAPTURE command
+    list(APPEND check "${argument}")
   elseif(CMAKE_ARGV${i} STREQUAL "--")
     set(after_dashes TRUE)
   endif()
 endforeach()
 
 execute_process(COMMAND ${check} OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE status)
-if(status EQUAL 0)
-  message(FATAL_ERROR "the check passed what it must reject, where it should say '${REJECTS}'")
-elseif(NOT said MATCHES "${REJECTS}")
-  message(FATAL_ERROR "the check failed, but its message does not say '${REJECTS}':\n${said}")
+if(DEFINED WORK)
+  file(REMOVE_RECURSE "${WORK}")
 endif()
+if(SKIP)
+  # As CTest tells a skip: by output that starts so.
+  if(status EQUAL 0 AND said MATCHES "^skipped: ${REJECTS}")
+    return()
+  endif()
+  message("the check should end as a skip that says 'skipped: ${REJECTS}', but it ended with "
+          "status ${status}, saying:\n${said}")
+elseif(status EQUAL 0)
+  message("the check passed what it must reject, where it should say '${REJECTS}'")
+elseif(said MATCHES "${REJECTS}")
+  return()
+else()
+  message("the check failed, but its message does not say '${REJECTS}':\n${said}")
+endif()
+message(FATAL_ERROR "the check of the check failed")

@@ -5,7 +5,8 @@
 
 macro(skip reason)
   if("$ENV{GUESS_TRIALS_NO_SKIPS}" STREQUAL "1")
-    message(FATAL_ERROR "${reason} (with GUESS_TRIALS_NO_SKIPS=1 every test must run)")
+    message("${reason} (with GUESS_TRIALS_NO_SKIPS=1 every test must run)")
+    message(FATAL_ERROR "the test cannot run here")
   endif()
   message("skipped: ${reason}")
   if(DEFINED ENV{SKIP_LOG})
