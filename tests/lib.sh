@@ -279,8 +279,8 @@ check_end() {
   if ((status > 128)); then
     local errors=()
     [ ! -s "$work/err" ] || errors=("its standard error begins:" "$(stderr_head)")
-    fail "the program was killed by $(signal_name $((status - 128)))" \
-      "$(say_last_line)" ${errors[@]+"${errors[@]}"}
+    what+="; $(say_last_line)"
+    fail "the program was killed by $(signal_name $((status - 128)))" ${errors[@]+"${errors[@]}"}
   fi
   [ ! -s "$work/err" ] || fail "standard error should be empty but holds:" "$(stderr_head)"
   [ "$status" -eq "$1" ] || fail "exit status is $status, expected $1"
