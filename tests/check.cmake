@@ -12,7 +12,8 @@
 #   OUTPUT_FILE    send standard output here instead of checking it, to make writes fail
 #   CHECK_COUNTS   set to check that each guess count the output shows is one a search can give
 #   STATUS         the exit status expected
-#   CAPTURE        the helper that reads the output and holds at most a few MiB of it (capture.cpp)
+#   CAPTURE        the command of the helper that reads the output and holds at most a few MiB
+#                  of it (capture.cpp), with the emulator where there is one
 #   ACTUAL         where to keep the output seen when it differs, for a closer look
 #   CRLF           set for a Windows program, whose standard output ends each line in CR LF
 # From the environment: TIME_LIMIT, the seconds the program may take; REQUIRES, what the expected
@@ -279,7 +280,7 @@ else()
   # The helper says whether the time limit passed; CMake's own limit, a little later, ends a
   # program that went quiet.
   execute_process(COMMAND ${EMULATOR} ${PROG} ${args} INPUT_FILE ${INPUT}
-                  COMMAND ${EMULATOR} ${CAPTURE} $ENV{TIME_LIMIT}
+                  COMMAND ${CAPTURE} $ENV{TIME_LIMIT}
                   OUTPUT_VARIABLE captured ERROR_VARIABLE err RESULTS_VARIABLE statuses
                   TIMEOUT ${backstop})
   if(NOT captured MATCHES "^(ended|timed-out) ([0-9]+) ([0-9]+) ([0-9]+)\n")
