@@ -8,6 +8,8 @@
 //   <ended|timed-out> <bytes read> <bytes kept> <length of the last line>\n
 //   the first bytes of the input, up to 4 MiB (the bytes kept), and then, where that is not all
 //   of it, the start of the input's last line, up to 256 bytes, with its line break if it has one.
+// Once the time is up it keeps none of the first bytes: all a check says then is where the output
+// stood, and the program still running may slow the writing down.
 // The last line is the one a message shows: the unfinished line at the end, or, where the input
 // ends in a line break, the line before it.
 #include <algorithm>
@@ -62,11 +64,13 @@ void take(Capture &capture, const char *bytes, std::size_t count) {
 
 // Writes the result once, whichever of the end of input and the time limit comes first, and ends
 // the process.
-[[noreturn]] void finish(Capture &capture, const char *state) {
+[[noreturn]] void finish(Capture &capture, bool timedOut) {
   std::lock_guard<std::mutex> guard(capture.lock);
   const Line &last = capture.current.length ? capture.current : capture.finished;
+  if (timedOut)
+    capture.head.clear();
   bool whole = capture.bytesRead == capture.head.size();
-  std::printf("%s %llu %llu %llu\n", state, capture.bytesRead,
+  std::printf("%s %llu %llu %llu\n", timedOut ? "timed-out" : "ended", capture.bytesRead,
               static_cast<unsigned long long>(capture.head.size()), last.length);
   std::fwrite(capture.head.data(), 1, capture.head.size(), stdout);
   if (!whole) {
@@ -103,12 +107,12 @@ int main(int argc, char **argv) {
   std::chrono::duration<double> limit(std::atof(argv[1]));
   std::thread([limit] {
     std::this_thread::sleep_for(limit);
-    finish(capture, "timed-out");
+    finish(capture, true);
   }).detach();
 
   char buffer[1 << 16];
   int count;
   while ((count = readInput(buffer, sizeof buffer)) > 0)
     take(capture, buffer, static_cast<std::size_t>(count));
-  finish(capture, "ended");
+  finish(capture, false);
 }
