@@ -127,22 +127,26 @@ endfunction()
 
 # Sets <var> to what a signal or exception that ended the program means, in CMake's words for it.
 function(say_killed status var)
-  set(known
-      "Segmentation fault=SIGSEGV (a bad memory access: a null or stray pointer, an index out of bounds, or recursion without end)"
-      "Subprocess aborted=SIGABRT (an uncaught exception or abort(), as from a failed assert)"
-      "Floating-point exception=SIGFPE (an integer division by zero)"
-      "Illegal instruction=SIGILL (an illegal instruction, such as a trap the compiler put where the code must not go)"
-      "Bus error=SIGBUS (a bad memory access)"
-      "Subprocess killed=SIGKILL (from outside, as by the system when memory runs out)"
-      "Subprocess terminated=SIGTERM (from outside)"
-      "User interrupt=SIGINT (from outside, as by Ctrl-C)")
   set(said "${status}")
-  foreach(entry IN LISTS known)
-    string(REGEX MATCH "^([^=]*)=(.*)" entry "${entry}")
-    if(status STREQUAL CMAKE_MATCH_1)
-      set(said "${CMAKE_MATCH_2}")
-    endif()
-  endforeach()
+  if(status STREQUAL "Segmentation fault")
+    string(CONCAT said "SIGSEGV (a bad memory access: a null or stray pointer, an index out of "
+                       "bounds, or recursion without end)")
+  elseif(status STREQUAL "Subprocess aborted")
+    set(said "SIGABRT (an uncaught exception or abort(), as from a failed assert)")
+  elseif(status STREQUAL "Floating-point exception")
+    set(said "SIGFPE (an integer division by zero)")
+  elseif(status STREQUAL "Illegal instruction")
+    string(CONCAT said "SIGILL (an illegal instruction, such as a trap the compiler put where the "
+                       "code must not go)")
+  elseif(status STREQUAL "Bus error")
+    set(said "SIGBUS (a bad memory access)")
+  elseif(status STREQUAL "Subprocess killed")
+    set(said "SIGKILL (from outside, as by the system when memory runs out)")
+  elseif(status STREQUAL "Subprocess terminated")
+    set(said "SIGTERM (from outside)")
+  elseif(status STREQUAL "User interrupt")
+    set(said "SIGINT (from outside, as by Ctrl-C)")
+  endif()
   set(${var} "${said}" PARENT_SCOPE)
 endfunction()
 
@@ -212,6 +216,8 @@ endfunction()
 # is -1. Sets <var> to the first count that cannot be right, and how many more there are.
 function(check_counts text var)
   split_lines("${text}" lines)
+  set(number "(-?[0-9]+)")
+  set(call_line "^homeInRTN\\(${number}, ${number}, ${number}, ${number}\\) returned ${number}$")
   set(records "")
   foreach(line IN LISTS lines)
     if(line MATCHES "between between 1 and (-?[0-9]+)\\(inclusive\\)$")
@@ -221,9 +227,10 @@ function(check_counts text var)
     elseif(line MATCHES "   guessed in (-?[0-9]+) guesses$" AND DEFINED trial)
       list(APPEND records "${trial}|took ${CMAKE_MATCH_1} guesses|1|${bound}|${CMAKE_MATCH_1}")
       unset(trial)
-    elseif(line MATCHES "^homeInRTN\\((-?[0-9]+), (-?[0-9]+), (-?[0-9]+), (-?[0-9]+)\\) returned (-?[0-9]+)$")
+    elseif(line MATCHES "${call_line}")
       set(call "homeInRTN(${CMAKE_MATCH_1}, ${CMAKE_MATCH_2}, ${CMAKE_MATCH_3}, ${CMAKE_MATCH_4})")
-      list(APPEND records "${call}|returned ${CMAKE_MATCH_5}|${CMAKE_MATCH_1}|${CMAKE_MATCH_2}|${CMAKE_MATCH_5}")
+      set(count ${CMAKE_MATCH_5})
+      list(APPEND records "${call}|returned ${count}|${CMAKE_MATCH_1}|${CMAKE_MATCH_2}|${count}")
     endif()
   endforeach()
   set(none_searched TRUE)
@@ -242,12 +249,15 @@ function(check_counts text var)
       list(GET record 3 high)
       list(GET record 4 count)
       math(EXPR numbers "${high} - ${low} + 1")
+      set(at_least_one "${what} ${answer}: a search takes at least 1 guess")
       if(count EQUAL -1)
-        list(APPEND wrong "${what} ${answer}: a search takes at least 1 guess, and -1 (no search at all) holds only where every count is -1")
+        list(APPEND wrong
+             "${at_least_one}, and -1 (no search at all) holds only where every count is -1")
       elseif(count LESS 1)
-        list(APPEND wrong "${what} ${answer}: a search takes at least 1 guess")
+        list(APPEND wrong "${at_least_one}")
       elseif(count GREATER numbers)
-        list(APPEND wrong "${what} ${answer}: a range of ${numbers} numbers needs at most ${numbers}")
+        list(APPEND wrong
+             "${what} ${answer}: a range of ${numbers} numbers needs at most ${numbers}")
       endif()
     endforeach()
   endif()

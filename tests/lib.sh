@@ -254,10 +254,12 @@ signal_name() {
   local name
   name=SIG$(kill -l "$1" 2>/dev/null) || name="signal $1"
   case $name in
-  SIGSEGV) echo "$name (a bad memory access: a null or stray pointer, an index out of bounds, or recursion without end)" ;;
+  SIGSEGV) echo "$name (a bad memory access: a null or stray pointer, an index out of bounds," \
+    "or recursion without end)" ;;
   SIGABRT) echo "$name (an uncaught exception or abort(), as from a failed assert)" ;;
   SIGFPE) echo "$name (an integer division by zero)" ;;
-  SIGILL) echo "$name (an illegal instruction, such as a trap the compiler put where the code must not go)" ;;
+  SIGILL) echo "$name (an illegal instruction, such as a trap the compiler put where the code" \
+    "must not go)" ;;
   SIGBUS) echo "$name (a bad memory access)" ;;
   SIGKILL) echo "$name (from outside, as by the system when memory runs out)" ;;
   *) echo "$name" ;;

@@ -42,7 +42,8 @@ began=$SECONDS
 rejects "the program did not end within 1 s in a run of sleep 10; it printed nothing" \
   run_to_its_end sleep 10
 rm -f "$work/timed-out" # that run's, which would take the blame for every failure after it
-((SECONDS - began < 4)) || fail "the watchdog let a program with a limit of 1 s run $((SECONDS - began)) s"
+((SECONDS - began < 4)) ||
+  fail "the watchdog let a program with a limit of 1 s run $((SECONDS - began)) s"
 
 # A skip, which must be reported as one, and fail where every test must run.
 said=$(
