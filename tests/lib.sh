@@ -163,7 +163,11 @@ read_bytes() {
 read_line() {
   local ended=0
   chunk=
-  IFS= read -r -n 4096 -u 4 chunk && chunk+=$'\n' || ended=1
+  if IFS= read -r -n 4096 -u 4 chunk; then
+    ((${#chunk} == 4096)) || chunk+=$'\n'
+  else
+    ended=1
+  fi
   take "$chunk"
   return $ended
 }
