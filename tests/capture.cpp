@@ -6,8 +6,8 @@
 //
 // It writes, once the input ends or SECONDS have passed, whichever comes first:
 //   <ended|timed-out> <bytes read> <bytes kept> <length of the last line>\n
-//   the first bytes of the input, up to 4 MiB (the bytes kept), and then, where that is not all
-//   of it, the start of the input's last line, up to 256 bytes, with its line break if it has one.
+//   the first bytes of the input, up to 4 MiB (the bytes kept), and then the start of the input's
+//   last line, up to 256 bytes, with its line break if it has one.
 // Once the time is up it keeps none of the first bytes: all a check says then is where the output
 // stood, and the program still running may slow the writing down.
 // The last line is the one a message shows: the unfinished line at the end, or, where the input
@@ -69,15 +69,12 @@ void take(Capture &capture, const char *bytes, std::size_t count) {
   const Line &last = capture.current.length ? capture.current : capture.finished;
   if (timedOut)
     capture.head.clear();
-  bool whole = capture.bytesRead == capture.head.size();
   std::printf("%s %llu %llu %llu\n", timedOut ? "timed-out" : "ended", capture.bytesRead,
               static_cast<unsigned long long>(capture.head.size()), last.length);
   std::fwrite(capture.head.data(), 1, capture.head.size(), stdout);
-  if (!whole) {
-    std::fwrite(last.start.data(), 1, last.start.size(), stdout);
-    if (!capture.current.length)
-      std::fputc('\n', stdout);
-  }
+  std::fwrite(last.start.data(), 1, last.start.size(), stdout);
+  if (!capture.current.length)
+    std::fputc('\n', stdout);
   std::fflush(stdout);
   // The reading thread may still be blocked in a read that never returns.
   std::_Exit(std::ferror(stdout) ? 1 : 0);
