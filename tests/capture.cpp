@@ -11,8 +11,8 @@
 // Once the time is up it keeps none of the first bytes: all a check says then is where the output
 // stood, and the program still running may slow the writing down.
 // The last line is the one a message shows: the unfinished line at the end, or, where the input
-// ends in a line break, the line before it.
-#include <algorithm>
+// ends in a line break, the line before it. Like CMake's execute_process, which reads all this, it
+// leaves out NUL bytes and the CR of each CR LF, so that its counts hold for what CMake hands on.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,24 +41,33 @@ struct Capture {
   std::mutex lock;
   std::string head;
   unsigned long long bytesRead = 0;
-  Line current;  // the line being read, without its line break
-  Line finished; // the last line that ended in a line break
+  bool heldReturn = false; // a CR that the next byte may show to be part of a CR LF
+  Line current;            // the line being read, without its line break
+  Line finished;           // the last line that ended in a line break
 };
+
+void takeByte(Capture &capture, char byte) {
+  ++capture.bytesRead;
+  if (capture.head.size() < headLimit)
+    capture.head += byte;
+  if (byte == '\n') {
+    capture.finished = std::move(capture.current);
+    capture.current = Line();
+  } else {
+    if (capture.current.start.size() < lineLimit)
+      capture.current.start += byte;
+    ++capture.current.length;
+  }
+}
 
 void take(Capture &capture, const char *bytes, std::size_t count) {
   std::lock_guard<std::mutex> guard(capture.lock);
-  capture.bytesRead += count;
-  if (capture.head.size() < headLimit)
-    capture.head.append(bytes, std::min(count, headLimit - capture.head.size()));
   for (std::size_t i = 0; i < count; ++i) {
-    if (bytes[i] == '\n') {
-      capture.finished = std::move(capture.current);
-      capture.current = Line();
-    } else {
-      if (capture.current.start.size() < lineLimit)
-        capture.current.start += bytes[i];
-      ++capture.current.length;
-    }
+    if (capture.heldReturn && bytes[i] != '\n')
+      takeByte(capture, '\r');
+    capture.heldReturn = bytes[i] == '\r';
+    if (!capture.heldReturn && bytes[i] != '\0')
+      takeByte(capture, bytes[i]);
   }
 }
 
@@ -66,6 +75,8 @@ void take(Capture &capture, const char *bytes, std::size_t count) {
 // the process.
 [[noreturn]] void finish(Capture &capture, bool timedOut) {
   std::lock_guard<std::mutex> guard(capture.lock);
+  if (capture.heldReturn)
+    takeByte(capture, '\r');
   const Line &last = capture.current.length ? capture.current : capture.finished;
   if (timedOut)
     capture.head.clear();

@@ -15,7 +15,6 @@
 #   CAPTURE        the command of the helper that reads the output and holds at most a few MiB
 #                  of it (capture.cpp), with the emulator where there is one
 #   ACTUAL         where to keep the output seen when it differs, for a closer look
-#   CRLF           set for a Windows program, whose standard output ends each line in CR LF
 # From the environment: TIME_LIMIT, the seconds the program may take; REQUIRES, what the expected
 # output assumes of this machine, separated by commas; FINDINGS, the file in which the platform
 # probe (platform_probe.cpp) names the assumptions that do not hold here, and how this machine
@@ -312,10 +311,6 @@ else()
   set(last_line "")
   if(after_head LESS captured_length) # else the helper was ended before it was done
     string(SUBSTRING "${captured}" ${after_head} -1 last_line)
-  endif()
-  if(CRLF)
-    string(REPLACE "\r\n" "\n" out "${out}")
-    string(REPLACE "\r\n" "\n" last_line "${last_line}")
   endif()
   if(state STREQUAL "timed-out")
     set(statuses "Process terminated due to timeout")
