@@ -237,17 +237,14 @@ check_output() {
   echo "standard output differs from $(basename "$1") at line $first${what:+ $what}:"
   echo "  expected $wanted"
   echo "  seen     $had"
-  local more= diff_lines text
+  local more= text
   if command -v diff >/dev/null; then
-    lines=()
-    while IFS= read -r text; do
-      lines+=("$text")
-    done < <(diff -u "$1" "$kept")
+    diff -u "$1" "$kept" >"$work/diff"
+    lines_of "$work/diff"
     for text in "${lines[@]:0:20}"; do
       printf '%s\n' "${text:0:width}"
     done
-    diff_lines=${#lines[@]}
-    ((diff_lines <= 20)) || more=", and the diff goes on for $((diff_lines - 20)) more lines"
+    ((${#lines[@]} <= 20)) || more=", and the diff goes on for $((${#lines[@]} - 20)) more lines"
   fi
   echo "$differing lines differ in all$more; the whole output is kept in $kept"
   exit 1
@@ -272,12 +269,12 @@ signal_name() {
 
 # Prints the first lines of standard error for a message, and how many more there are.
 stderr_head() {
-  local lines
-  lines=$(awk 'END { print NR }' "$work/err")
-  head -n 5 "$work/err" | while IFS= read -r line || [ -n "$line" ]; do
-    echo "  $(show "$line")"
+  local line
+  lines_of "$work/err"
+  for line in "${lines[@]:0:5}"; do
+    echo "  $(show_line "$line")"
   done
-  ((lines <= 5)) || echo "  ... and $((lines - 5)) more lines"
+  ((${#lines[@]} <= 5)) || echo "  ... and $((${#lines[@]} - 5)) more lines"
 }
 
 # Fails unless the program ended of itself with status $1 and left standard error empty.
