@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Makes the last write of a run fail, as on a disk that fills up just then, and checks that the
-# run still ends with status 1. A line left in the buffer until exit goes out after the program's
-# last look at its output, and its failure would be lost. strace puts the error in.
-# Usage: last_write_fails.sh CASES_DIR COMMAND...
+# Makes the last write of a run fail, as on a disk that fills up just then, so that the judge can
+# check that the run still ends with status 1. A line left in the buffer until exit goes out after
+# the program's last look at its output, and its failure would be lost. strace puts the error in.
+# Usage: last_write_fails.sh COMMAND...
 . "$(dirname "$0")/lib.sh"
 require_strace
 
@@ -14,9 +14,11 @@ run() {
   finish
 }
 
-what="in the run answered 1 and 2"
-run -e trace=write,writev
-check_end 0
+program=("$@")
+run_name="answered 1 and 2, to count its writes"
+run -e trace=write,writev >/dev/null
+((status <= 128)) || end_as_program
+((status == 0)) || fault "the run ended with status $status before any write failed"
 # The sanitizer runtime writes to descriptors of its own, so the last write of standard output is
 # found by its place among all the calls of its kind.
 last=$(grep -E '^writev?\(1,' "$work/trace" | tail -n 1)
@@ -27,8 +29,8 @@ while IFS= read -r line; do
   calls=$((calls + 1))
   [[ $line != "$call(1,"* ]] || place=$calls
 done <"$work/trace"
-((place)) || fail "the program wrote nothing to standard output"
+((place)) || fault "the program wrote nothing to standard output"
 
-what="in the run answered 1 and 2 whose last write failed"
+run_name="answered 1 and 2 whose last write failed"
 run -e trace="$call" -e inject="$call:error=ENOSPC:when=$place"
-check_end 1
+end_as_program

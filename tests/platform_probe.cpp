@@ -1,52 +1,84 @@
-// Finds out which assumptions of the recorded transcripts hold on this machine, and writes its
-// findings to a file, a line for each assumption that does not hold: its name, a blank, and the
-// reason that a case which needs it gives for its skip. It also writes "nan-spelling", a blank and
-// how this machine prints the NaN that the transcripts, recorded on x86-64 Linux with glibc, show
-// as -nan.
+// Writes the recorded transcripts as this machine must print them. They were recorded on x86-64
+// Linux with glibc; another C library's rand() draws other secrets after srand(0), and another CPU
+// may print the NaN that they show as -nan otherwise. So each "Secret # ..." line gets the secret
+// that this machine's rand() draws there, each line that shows that secret again (the stand-in
+// that prints its arguments) follows it, and each -nan becomes this machine's spelling of that
+// NaN. On the machine of the recording every copy is the transcript itself.
+//
+//   platform_probe FOLDER TRANSCRIPT...
+//
+// writes FOLDER/<name of the transcript> for each.
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <sstream>
 #include <string>
 
-static bool drawsRecordedSecrets() {
-  // glibc's first values after srand(0); another generator shares none of them.
-  const int recorded[] = {1804289383, 846930886, 1681692777, 1714636915, 1957747793};
-  std::srand(0);
-  for (int value : recorded)
-    if (std::rand() != value)
-      return false;
-  return true;
-}
+namespace {
 
-static std::string printed(double value) {
+std::string printed(double value) {
   std::ostringstream text;
   text << value;
   return text.str();
 }
 
-int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::cerr << "usage: platform_probe FINDINGS\n";
-    return 2;
-  }
-  std::ofstream findings(argv[1], std::ios::binary); // LF line ends for CMake to read
-  if (!drawsRecordedSecrets())
-    findings
-        << "recorded-rand this C library's rand() draws other secrets than the recorded ones\n";
+// The program's own draw: a bound of 0 draws as a bound of 1.
+int drawSecret(int N) { return std::rand() % (N == 0 ? 1 : N) + 1; }
 
+bool rewrite(const std::string &from, const std::string &to) {
   // The program's NaNs: an average of 0.0 / 0.0, and log2 of a negative bound. volatile keeps
   // both to run time, where the program makes its own.
   volatile double zero = 0.0;
   volatile double negative = -5.0;
-  std::string quotient = printed(zero / zero);
-  std::string logarithm = printed(std::log2(negative));
-  if (quotient != logarithm)
-    findings << "one-nan-spelling this machine prints the NaN of 0.0 / 0.0 as " << quotient
-             << " but that of log2(-5) as " << logarithm
-             << ", where the recorded output has -nan for both\n";
-  findings << "nan-spelling " << quotient << "\n";
-  findings.close();
-  return findings ? 0 : 1;
+  const std::string quotientNaN = printed(zero / zero);
+  const std::string logarithmNaN = printed(std::log2(negative));
+
+  const std::regex bound("between between 1 and (-?[0-9]+)\\(inclusive\\)$");
+  const std::regex secretLine("(Secret # [0-9]+ == )(-?[0-9]+)$");
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary);
+  const std::regex shownAgain("^(homeInRTN\\(1, -?[0-9]+, )-?[0-9]+");
+  std::string line, secret;
+  int N = 0;
+  std::smatch match;
+  while (std::getline(in, line)) {
+    bool ended = !in.eof();
+    if (std::regex_search(line, match, bound)) {
+      N = std::stoi(match[1]);
+      std::srand(0);
+    } else if (std::regex_search(line, match, secretLine)) {
+      secret = std::to_string(drawSecret(N));
+      line = match.prefix().str() + match[1].str() + secret;
+    } else if (!secret.empty() && std::regex_search(line, match, shownAgain)) {
+      line = match[1].str() + secret + match.suffix().str();
+    }
+    std::string::size_type at;
+    if ((at = line.find(") = -nan ")) != std::string::npos)
+      line.replace(at + 4, 4, logarithmNaN);
+    if ((at = line.find(" trials == -nan")) != std::string::npos && at + 15 == line.size())
+      line.replace(at + 11, 4, quotientNaN);
+    out << line << (ended ? "\n" : "");
+  }
+  out.close();
+  return in.eof() && out;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 3) {
+    std::cerr << "usage: platform_probe FOLDER TRANSCRIPT...\n";
+    return 2;
+  }
+  for (int i = 2; i < argc; ++i) {
+    std::string from = argv[i];
+    std::string name = from.substr(from.find_last_of("/\\") + 1);
+    if (!rewrite(from, std::string(argv[1]) + "/" + name)) {
+      std::cerr << "platform_probe: cannot write " << name << " for this machine\n";
+      return 1;
+    }
+  }
+  return 0;
 }

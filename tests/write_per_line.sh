@@ -3,7 +3,7 @@
 # the descriptor on its own as it ends. A line that loses its flush stays in the buffer and goes out
 # with the next one: a person watching through a pipe sees it late, and when a guesser crashes, the
 # trial's "Secret # ..." line, which names the secret that broke it, is lost.
-# Usage: write_per_line.sh CASES_DIR COMMAND...
+# Usage: write_per_line.sh FIRST SECOND COMMAND..., where FIRST and SECOND are the answers.
 . "$(dirname "$0")/lib.sh"
 require_strace
 
@@ -31,52 +31,43 @@ read_trace() {
   done <"$work/trace"
 }
 
-# Fails unless each write of $events is one whole line, or a prompt that a read follows at once,
-# and each read comes straight after a prompt. Puts all that was written into $joined.
+# Faults unless each write of $events is one whole line, or a prompt that a read follows at once,
+# and each read comes straight after a prompt.
 judge_events() {
   local i event previous='' bytes
-  joined=''
   for i in "${!events[@]}"; do
     event=${events[i]}
     if [ "$event" = r ]; then
       [[ $previous == w* && ${previous#w} =~ $prompt ]] && continue
-      [ -n "$previous" ] || fail "the program waits for an answer before its first prompt is out"
+      [ -n "$previous" ] || fault "the program waits for an answer before its first prompt is out"
       [[ ${previous#w} =~ $one_line && ${previous#w} == *$' \n' ]] &&
-        fail "a prompt ends in a line break: $(show "${previous#w}")"
-      fail "the program waits for an answer before its prompt is out; the last write was $(show "${previous#w}")"
+        fault "a prompt ends in a line break: $(show "${previous#w}")"
+      fault "the program waits for an answer before its prompt is out; the last write was $(show "${previous#w}")"
     fi
     bytes=${event#w}
-    joined+=$bytes
     if [[ $bytes =~ $prompt ]]; then
       [ "${events[i + 1]:-}" = r ] ||
-        fail "a prompt went out but no read for its answer followed: $(show "$bytes")"
+        fault "a prompt went out but no read for its answer followed: $(show "$bytes")"
     elif ! [[ $bytes =~ $one_line ]]; then
       [[ ${bytes#$'\n'} == *$'\n'?* ]] &&
-        fail "lines went out together instead of each as it ended: $(show "$bytes")"
-      fail "a line went out in pieces: $(show "$bytes")"
+        fault "lines went out together instead of each as it ended: $(show "$bytes")"
+      fault "a line went out in pieces: $(show "$bytes")"
     fi
     previous=$event
   done
 }
 
-# Runs the program under strace with the answers $1 and $2, the second given only once the first
-# has been read, so that each read is a system call of its own. Then checks its writes, and that
-# they add up to cases/$3.out, and the exit status against $4.
-traced_run() {
-  what="in the run answered $1 and $2"
-  start strace -qq -e signal=none -e trace=read,readv,write,writev -xx -s 65536 \
-    -o "$work/trace" "${program[@]}"
-  answer "$1"
-  read_line || fail "the program ended before it confirmed its first answer"
-  answer "$2"
-  finish
-  read_trace
-  judge_events
-  check_output "$cases/$3.out" "$joined"
-  check_end "$4"
-}
-
-# The whole dialogue of a small run: prompts, bound line, trial lines, summary and verdict.
-traced_run 1 2 bound-one 0
-# A bound below 1: the trial's secret is out before the guesser rejects the range.
-traced_run 0 5 zero-bound-with-trials 1
+# The second answer goes in only once the first has been read, so that each read is a system call
+# of its own.
+run_name="answered $1 and $2"
+start strace -qq -e signal=none -e trace=read,readv,write,writev -xx -s 65536 \
+  -o "$work/trace" "${@:3}"
+answer "$1"
+awaiting "the program did not confirm its first answer"
+read_line || fault "the program ended before it confirmed its first answer"
+answer "$2"
+report
+finish
+read_trace
+judge_events
+end_as_program

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# A bash driver that does what a real one does when a run goes wrong, for the judge's own tests:
+#   driver.sh fault    finds a fault
+#   driver.sh skip     cannot run here
+#   driver.sh await    waits for output that never comes
+#   driver.sh killed   drives a program that a signal kills
+. "$(dirname "$0")/../lib.sh"
+run_name="made up"
+case $1 in
+fault) fault "a made-up fault" "with a second line" ;;
+skip) skip "a made-up reason" ;;
+await)
+  start sleep 30
+  awaiting "the made-up line was not on screen"
+  read_line
+  ;;
+killed)
+  start bash -c 'kill -s SEGV $$'
+  finish
+  end_as_program
+  ;;
+esac
