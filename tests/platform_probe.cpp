@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -35,24 +34,24 @@ bool rewrite(const std::string &from, const std::string &to) {
   const std::string quotientNaN = printed(zero / zero);
   const std::string logarithmNaN = printed(std::log2(negative));
 
-  const std::regex bound("between between 1 and (-?[0-9]+)\\(inclusive\\)$");
-  const std::regex secretLine("(Secret # [0-9]+ == )(-?[0-9]+)$");
+  const std::string bound = "between between 1 and ", secretShown = "Secret # ",
+                    calledWith = "homeInRTN(1, ";
   std::ifstream in(from, std::ios::binary);
   std::ofstream out(to, std::ios::binary);
-  const std::regex shownAgain("^(homeInRTN\\(1, -?[0-9]+, )-?[0-9]+");
   std::string line, secret;
   int N = 0;
-  std::smatch match;
   while (std::getline(in, line)) {
     bool ended = !in.eof();
-    if (std::regex_search(line, match, bound)) {
-      N = std::stoi(match[1]);
+    std::string::size_type found = line.find(bound), equals = line.find(" == ");
+    if (found != std::string::npos) {
+      N = std::stoi(line.substr(found + bound.size()));
       std::srand(0);
-    } else if (std::regex_search(line, match, secretLine)) {
+    } else if (line.find(secretShown) != std::string::npos && equals != std::string::npos) {
       secret = std::to_string(drawSecret(N));
-      line = match.prefix().str() + match[1].str() + secret;
-    } else if (!secret.empty() && std::regex_search(line, match, shownAgain)) {
-      line = match[1].str() + secret + match.suffix().str();
+      line = line.substr(0, equals + 4) + secret;
+    } else if (!secret.empty() && line.rfind(calledWith, 0) == 0) {
+      std::string::size_type start = line.find(", ", calledWith.size()) + 2;
+      line.replace(start, line.find(", ", start) - start, secret);
     }
     std::string::size_type at;
     if ((at = line.find(") = -nan ")) != std::string::npos)
