@@ -179,11 +179,11 @@ int run(double limit, const char *stdoutFile, char **command, Stream &out, Strea
   } else if (stdoutFile) {
     outWrite = CreateFileA(stdoutFile, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                            OPEN_EXISTING, 0, nullptr);
-  } else if (CreatePipe(&outRead, &outWrite, &inherit, 0)) {
+  } else if (CreatePipe(&outRead, &outWrite, &inherit, 1 << 20)) {
     SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
   }
   if (outWrite == nullptr || (outWrite == INVALID_HANDLE_VALUE && stdoutFile != closedStdout) ||
-      !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+      !CreatePipe(&errRead, &errWrite, &inherit, 1 << 20)) {
     std::fprintf(stderr, "runner: cannot make the pipes\n");
     return 2;
   }
