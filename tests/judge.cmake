@@ -4,8 +4,8 @@
 # suite is worded here, each as plain lines, never wrapped, so that a pattern finds it wherever the
 # clone and CMake live.
 #
-#   RUNNER         the runner, which comes first, or after the emulator of a cross build, in the
-#                  command line after "--"; the program's command line follows it there
+#   RUNNER         the runner's command line, a list, with the emulator of a cross build
+#   COMMAND        the program's command line, a list
 #   RUN            how the messages name the run
 #   INPUT          file fed to standard input
 #   EXPECTED_FILE  file holding the exact standard output, or
@@ -349,22 +349,8 @@ function(read_report)
   endif()
 endfunction()
 
-# The runner's command line, with the emulator ahead of it, and then the program's.
-set(runner "")
-set(command "")
-set(after_dashes FALSE)
-math(EXPR last "${CMAKE_ARGC} - 1")
-foreach(i RANGE ${last})
-  if(after_dashes AND command STREQUAL "" AND NOT CMAKE_ARGV${i} STREQUAL RUNNER)
-    list(APPEND runner "${CMAKE_ARGV${i}}")
-  elseif(after_dashes)
-    list(APPEND command "${CMAKE_ARGV${i}}")
-  elseif(CMAKE_ARGV${i} STREQUAL "--")
-    set(after_dashes TRUE)
-  endif()
-endforeach()
-list(POP_FRONT command runner_itself)
-list(APPEND runner "${runner_itself}" $ENV{TIME_LIMIT})
+set(runner ${RUNNER})
+list(APPEND runner $ENV{TIME_LIMIT})
 if(DEFINED OUTPUT_FILE)
   list(APPEND runner --stdout "${OUTPUT_FILE}")
 elseif(OUTPUT_CLOSED)
@@ -379,7 +365,7 @@ if(DEFINED REPORT)
 endif()
 # The runner ends the program at the time limit; CMake's own limit is only for the runner itself.
 math(EXPR backstop "$ENV{TIME_LIMIT} + 10")
-execute_process(COMMAND ${runner} ${command} INPUT_FILE ${INPUT} OUTPUT_VARIABLE ran
+execute_process(COMMAND ${runner} ${COMMAND} INPUT_FILE ${INPUT} OUTPUT_VARIABLE ran
                 ERROR_VARIABLE runner_errors RESULT_VARIABLE runner_status TIMEOUT ${backstop})
 read_report()
 if(DEFINED report_skip)
