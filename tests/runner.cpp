@@ -49,10 +49,10 @@ struct Stream {
   std::string head;
   unsigned long long bytes = 0;
   unsigned long long lines = 0;
-  bool heldReturn = false;     // a CR that the next byte may show to be part of a CR LF
-  std::string line;            // the start of the line being read
+  bool heldReturn = false; // a CR that the next byte may show to be part of a CR LF
+  std::string line;        // the start of the line being read
   unsigned long long lineLength = 0;
-  std::string finished;        // the start of the last line that ended in a line break
+  std::string finished; // the start of the last line that ended in a line break
   unsigned long long finishedLength = 0;
 
   void takeByte(char byte) {
@@ -200,8 +200,8 @@ int run(double limit, const char *stdoutFile, char **command, Stream &out, Strea
   PROCESS_INFORMATION process;
   std::string line = commandLine(command);
   HANDLE job = CreateJobObjectA(nullptr, nullptr);
-  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                      nullptr, &startup, &process)) {
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+                      &startup, &process)) {
     std::fprintf(stderr, "runner: cannot run %s (error %lu)\n", command[0], GetLastError());
     return 2;
   }
@@ -218,8 +218,8 @@ int run(double limit, const char *stdoutFile, char **command, Stream &out, Strea
     if (reader.pipe)
       threads[threadCount++] = CreateThread(nullptr, 0, readAll, &reader, 0, nullptr);
 
-  bool timedOut = WaitForSingleObject(process.hProcess, static_cast<DWORD>(limit * 1000)) ==
-                  WAIT_TIMEOUT;
+  bool timedOut =
+      WaitForSingleObject(process.hProcess, static_cast<DWORD>(limit * 1000)) == WAIT_TIMEOUT;
   if (!timedOut)
     timedOut = WaitForMultipleObjects(threadCount, threads, TRUE,
                                       static_cast<DWORD>(limit * 1000)) == WAIT_TIMEOUT;
@@ -238,17 +238,28 @@ int run(double limit, const char *stdoutFile, char **command, Stream &out, Strea
 
 const char *signalName(int signal) {
   switch (signal) {
-  case SIGSEGV: return "SIGSEGV";
-  case SIGABRT: return "SIGABRT";
-  case SIGFPE: return "SIGFPE";
-  case SIGILL: return "SIGILL";
-  case SIGBUS: return "SIGBUS";
-  case SIGKILL: return "SIGKILL";
-  case SIGTERM: return "SIGTERM";
-  case SIGINT: return "SIGINT";
-  case SIGPIPE: return "SIGPIPE";
-  case SIGTRAP: return "SIGTRAP";
-  default: return nullptr;
+  case SIGSEGV:
+    return "SIGSEGV";
+  case SIGABRT:
+    return "SIGABRT";
+  case SIGFPE:
+    return "SIGFPE";
+  case SIGILL:
+    return "SIGILL";
+  case SIGBUS:
+    return "SIGBUS";
+  case SIGKILL:
+    return "SIGKILL";
+  case SIGTERM:
+    return "SIGTERM";
+  case SIGINT:
+    return "SIGINT";
+  case SIGPIPE:
+    return "SIGPIPE";
+  case SIGTRAP:
+    return "SIGTRAP";
+  default:
+    return nullptr;
   }
 }
 
@@ -266,7 +277,8 @@ int run(double limit, const char *stdoutFile, char **command, Stream &out, Strea
   if (child == 0) {
     // A group of its own, so that the time limit ends all that the program started.
     setpgid(0, 0);
-    int outFile = stdoutFile && stdoutFile != closedStdout ? open(stdoutFile, O_WRONLY) : outPipe[1];
+    int outFile =
+        stdoutFile && stdoutFile != closedStdout ? open(stdoutFile, O_WRONLY) : outPipe[1];
     if (stdoutFile == closedStdout) {
       close(1);
     } else if (outFile < 0) {
@@ -293,8 +305,8 @@ int run(double limit, const char *stdoutFile, char **command, Stream &out, Strea
     int descriptor;
     Stream *stream;
   } watched[] = {{stdoutFile ? -1 : outPipe[0], &out}, {errPipe[0], &err}};
-  auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                     std::chrono::duration<double>(limit));
+  auto deadline = Clock::now() +
+                  std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit));
   // Asked to end at the limit, the program and what it started get a moment to clean up.
   auto graceEnd = deadline + std::chrono::seconds(1);
   bool timedOut = false, killed = false;
@@ -326,7 +338,7 @@ int run(double limit, const char *stdoutFile, char **command, Stream &out, Strea
       kill(-child, SIGKILL);
     }
     if (killed && now >= graceEnd + std::chrono::seconds(2))
-      break; // a descriptor held open outside the group
+      break;                          // a descriptor held open outside the group
     int wait = count == 0 ? 10 : 100; // with no output left, only the end is awaited
     if (count == 0) {
       usleep(wait * 1000);
@@ -358,8 +370,7 @@ int run(double limit, const char *stdoutFile, char **command, Stream &out, Strea
     return report("timed-out", "-", out, err);
   if (WIFSIGNALED(status)) {
     const char *name = signalName(WTERMSIG(status));
-    return report("killed", name ? name : "signal-" + std::to_string(WTERMSIG(status)), out,
-                  err);
+    return report("killed", name ? name : "signal-" + std::to_string(WTERMSIG(status)), out, err);
   }
   return report("exited", std::to_string(WEXITSTATUS(status)), out, err);
 }
