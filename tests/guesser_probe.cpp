@@ -5,7 +5,7 @@
 //   calling homeInRTN(<low>, <high>, <secret>, <guessCount>)
 // and then, on a line of its own after whatever the guesser printed, even without a line end,
 //   homeInRTN(<low>, <high>, <secret>, <guessCount>) returned <count>
-// Ahead of that line it says when the call was the first to draw from rand() (or to seed it), or
+// Ahead of that line it says when the call was the first to draw from rand() or to seed it, or
 // the first to read standard input, which the harness owns:
 //   homeInRTN(...) drew from rand()
 //   homeInRTN(...) read standard input

@@ -222,8 +222,9 @@ function(judge_counts text var)
       set(what "${what} returned ${count}")
     elseif(line MATCHES "${call} drew from rand\\(\\)$")
       string(REGEX REPLACE " drew.*" "" what "${line}")
-      string(APPEND forbidden "\n${what} drew from rand(): the harness draws its secrets from it, "
-             "so every later secret changes; take a generator of your own from <random>")
+      string(APPEND forbidden "\n${what} drew from rand() or seeded it: the harness draws its "
+             "secrets from it, so every later secret changes; take a generator of your own from "
+             "<random>")
     elseif(line MATCHES "${call} read standard input$")
       string(REGEX REPLACE " read.*" "" what "${line}")
       string(APPEND forbidden "\n${what} read standard input: the answers there are the "
@@ -526,7 +527,7 @@ if(COUNT_RULES AND NOT cut)
     set(failed TRUE)
   endif()
 endif()
-if(NOT code STREQUAL STATUS)
+if(NOT code STREQUAL STATUS AND NOT in_call) # else said with the call
   message("exit status is ${code}, expected ${STATUS}")
   set(failed TRUE)
 endif()
