@@ -6,20 +6,20 @@
 # KEPT is where the judge keeps the output it rejects, removed after it.
 
 cmake_minimum_required(VERSION 3.20)
-set(check "")
+set(judge "")
 set(after_dashes FALSE)
 math(EXPR last "${CMAKE_ARGC} - 1")
 foreach(i RANGE ${last})
   if(after_dashes)
     string(REPLACE ";" "\\;" argument "${CMAKE_ARGV${i}}") # kept whole, should it hold a ;
-    list(APPEND check "${argument}")
+    list(APPEND judge "${argument}")
   elseif(CMAKE_ARGV${i} STREQUAL "--")
     set(after_dashes TRUE)
   endif()
 endforeach()
 
 unset(ENV{SKIP_LOG}) # a skip made here is no skip of the suite
-execute_process(COMMAND ${check} OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE status)
+execute_process(COMMAND ${judge} OUTPUT_VARIABLE said ERROR_VARIABLE said RESULT_VARIABLE status)
 if(DEFINED KEPT)
   file(REMOVE "${KEPT}" "${KEPT}.expected")
 endif()
