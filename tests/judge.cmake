@@ -333,14 +333,14 @@ function(judge_counts text var)
   set(${var} "${said}" PARENT_SCOPE)
 endfunction()
 
-# What a bash driver (lib.sh) says of its run: how messages name it, what it is waiting for, a
-# fault it saw, or why it cannot run here. Only the last two end it, and its report is read again
-# once it has ended.
+# What a bash driver (lib.sh) says of its run, read once it has ended: how messages name it, what
+# it was waiting for, a fault it saw, or why it cannot run here.
 function(read_report)
   if(NOT DEFINED REPORT OR NOT EXISTS "${REPORT}")
     return()
   endif()
   file(READ "${REPORT}" report)
+  file(REMOVE "${REPORT}")
   foreach(field run awaiting skip)
     if(report MATCHES "(^|\n)${field} ([^\n]*)\n")
       set(report_${field} "${CMAKE_MATCH_2}" PARENT_SCOPE)
