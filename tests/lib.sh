@@ -3,8 +3,8 @@
 # judge.cmake, which runs it through the runner, judges the run. So a driver hands on what it read
 # of the program's output on its own standard output, leaves the program's standard error on its
 # own, and ends as the program did: with its exit status, or killed by the same signal. What it
-# finds itself, a fault, a skip, or what it is waiting for, it says in the file $REPORT, for the
-# judge to word. A driver sources this first thing; its arguments are then its own, followed by
+# finds itself, a fault, a skip, or what it is waiting for, it says in the file $REPORT, which the
+# judge reads. A driver sources this first thing; its arguments are then its own, followed by
 # the program's command line, which may start with an emulator. Its files live beside the report
 # in the build tree, and whatever it started or wrote is gone when it ends.
 set -u
@@ -72,13 +72,13 @@ require_strace() {
 start() {
   rm -f "$work/in" "$work/out" "$work/status"
   mkfifo "$work/in" "$work/out"
-  # The runner keeps the program's status; that a program was killed is for the judge to say.
+  # A subshell keeps the program's status, which end_as_program hands on.
   (
     "$@" <"$work/in" >"$work/out"
     echo $? >"$work/status"
   ) &
-  runner=$!
-  started+=("$runner")
+  keeper=$!
+  started+=("$keeper")
   exec 3>"$work/in" 4<"$work/out"
   report
 }
@@ -124,7 +124,7 @@ finish() {
     take "$chunk"
   done
   exec 4<&-
-  wait "$runner"
+  wait "$keeper"
   IFS= read -r status <"$work/status"
 }
 
