@@ -6,7 +6,7 @@
 //   misbehave complain WORD   writes the word to standard error and ends with status 1
 //   misbehave abort           ends by abort(), as after an uncaught exception or a failed assert
 //   misbehave segv            writes through a null pointer
-//   misbehave hang            prints a line and then never ends
+//   misbehave hang [LINE]     prints the line ("still here" unless given) and then never ends
 //   misbehave spew            writes to standard error without end
 #include <chrono>
 #include <cstdio>
@@ -43,7 +43,7 @@ int main(int argc, char **argv) {
     *nowhere = 1;
   }
   if (mode == "hang") {
-    std::cout << "still here" << std::endl;
+    std::cout << (argc > 2 ? argv[2] : "still here") << std::endl;
     for (;;)
       std::this_thread::sleep_for(std::chrono::seconds(1));
   }
