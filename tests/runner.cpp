@@ -90,14 +90,21 @@ struct Stream {
   }
 };
 
-int report(const char *how, const std::string &code, Stream &out, Stream &err) {
+// How the program ended: "exited", "killed" or "timed-out", and its status or signal; no way at
+// all where it could not be started.
+struct Ending {
+  const char *how;
+  std::string code;
+};
+
+int report(const Ending &ending, Stream &out, Stream &err) {
   out.end();
   err.end();
   bool lastEnded = out.lineLength == 0;
   const std::string &last = lastEnded ? out.finished : out.line;
   unsigned long long lastLength = lastEnded ? out.finishedLength : out.lineLength;
-  std::printf("%s %s %llu %llu %llu %llu %d %llu %llu %llu\n", how, code.c_str(), out.bytes,
-              static_cast<unsigned long long>(out.head.size()),
+  std::printf("%s %s %llu %llu %llu %llu %d %llu %llu %llu\n", ending.how, ending.code.c_str(),
+              out.bytes, static_cast<unsigned long long>(out.head.size()),
               static_cast<unsigned long long>(last.size()), lastLength, lastEnded ? 1 : 0,
               err.bytes, err.lines, static_cast<unsigned long long>(err.head.size()));
   std::fwrite(out.head.data(), 1, out.head.size(), stdout);
@@ -171,7 +178,7 @@ const char *signalOf(DWORD code) {
   }
 }
 
-int run(double limit, const char *stdoutFile, char **command, Stream &out, Stream &err) {
+Ending run(double limit, const char *stdoutFile, char **command, Stream &out, Stream &err) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE outRead = nullptr, outWrite = nullptr, errRead, errWrite;
   if (stdoutFile == closedStdout) {
@@ -185,7 +192,7 @@ int run(double limit, const char *stdoutFile, char **command, Stream &out, Strea
   if (outWrite == nullptr || (outWrite == INVALID_HANDLE_VALUE && stdoutFile != closedStdout) ||
       !CreatePipe(&errRead, &errWrite, &inherit, 1 << 20)) {
     std::fprintf(stderr, "runner: cannot make the pipes\n");
-    return 2;
+    return {nullptr, ""};
   }
   SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -203,7 +210,7 @@ int run(double limit, const char *stdoutFile, char **command, Stream &out, Strea
   if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
                       &startup, &process)) {
     std::fprintf(stderr, "runner: cannot run %s (error %lu)\n", command[0], GetLastError());
-    return 2;
+    return {nullptr, ""};
   }
   AssignProcessToJobObject(job, process.hProcess);
   ResumeThread(process.hThread);
@@ -226,12 +233,12 @@ int run(double limit, const char *stdoutFile, char **command, Stream &out, Strea
   TerminateJobObject(job, 1);
   WaitForMultipleObjects(threadCount, threads, TRUE, 5000);
   if (timedOut)
-    return report("timed-out", "-", out, err);
+    return {"timed-out", "-"};
   DWORD status = 0;
   GetExitCodeProcess(process.hProcess, &status);
   if (const char *signal = signalOf(status))
-    return report("killed", signal, out, err);
-  return report("exited", std::to_string(status), out, err);
+    return {"killed", signal};
+  return {"exited", std::to_string(status)};
 }
 
 #else
@@ -263,16 +270,16 @@ const char *signalName(int signal) {
   }
 }
 
-int run(double limit, const char *stdoutFile, char **command, Stream &out, Stream &err) {
+Ending run(double limit, const char *stdoutFile, char **command, Stream &out, Stream &err) {
   int outPipe[2] = {-1, -1}, errPipe[2];
   if ((!stdoutFile && pipe(outPipe) != 0) || pipe(errPipe) != 0) {
     std::perror("runner: pipe");
-    return 2;
+    return {nullptr, ""};
   }
   pid_t child = fork();
   if (child < 0) {
     std::perror("runner: fork");
-    return 2;
+    return {nullptr, ""};
   }
   if (child == 0) {
     // A group of its own, so that the time limit ends all that the program started.
@@ -314,10 +321,13 @@ int run(double limit, const char *stdoutFile, char **command, Stream &out, Strea
   bool reaped = false;
   for (;;) {
     pollfd polled[2];
+    Watched *polledStream[2];
     nfds_t count = 0;
-    for (const Watched &each : watched)
-      if (each.descriptor >= 0)
+    for (Watched &each : watched)
+      if (each.descriptor >= 0) {
+        polledStream[count] = &each;
         polled[count++] = {each.descriptor, POLLIN, 0};
+      }
     auto now = Clock::now();
     if (!reaped && waitpid(child, &status, WNOHANG) == child) {
       reaped = true;
@@ -325,9 +335,7 @@ int run(double limit, const char *stdoutFile, char **command, Stream &out, Strea
       deadline = std::min(deadline, now + std::chrono::milliseconds(500));
       graceEnd = deadline;
     }
-    if (count == 0 && reaped)
-      break;
-    if (reaped && now >= deadline)
+    if (reaped && (count == 0 || now >= deadline))
       break;
     if (!timedOut && now >= deadline) {
       timedOut = true;
@@ -338,28 +346,24 @@ int run(double limit, const char *stdoutFile, char **command, Stream &out, Strea
       kill(-child, SIGKILL);
     }
     if (killed && now >= graceEnd + std::chrono::seconds(2))
-      break;                          // a descriptor held open outside the group
-    int wait = count == 0 ? 10 : 100; // with no output left, only the end is awaited
-    if (count == 0) {
-      usleep(wait * 1000);
+      break;          // a descriptor held open outside the group
+    if (count == 0) { // with no output left, only the end is awaited
+      usleep(10000);
       continue;
     }
-    if (poll(polled, count, wait) < 0 && errno != EINTR)
+    if (poll(polled, count, 100) < 0 && errno != EINTR)
       break;
     for (nfds_t i = 0; i < count; ++i) {
       if (!(polled[i].revents & (POLLIN | POLLHUP | POLLERR)))
         continue;
-      for (Watched &each : watched) {
-        if (each.descriptor != polled[i].fd)
-          continue;
-        char buffer[1 << 16];
-        ssize_t got = read(each.descriptor, buffer, sizeof buffer);
-        if (got > 0) {
-          each.stream->take(buffer, static_cast<std::size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-          close(each.descriptor);
-          each.descriptor = -1;
-        }
+      Watched &each = *polledStream[i];
+      char buffer[1 << 16];
+      ssize_t got = read(each.descriptor, buffer, sizeof buffer);
+      if (got > 0) {
+        each.stream->take(buffer, static_cast<std::size_t>(got));
+      } else if (got == 0 || errno != EINTR) {
+        close(each.descriptor);
+        each.descriptor = -1;
       }
     }
   }
@@ -367,12 +371,12 @@ int run(double limit, const char *stdoutFile, char **command, Stream &out, Strea
   if (!reaped)
     waitpid(child, &status, 0);
   if (timedOut)
-    return report("timed-out", "-", out, err);
+    return {"timed-out", "-"};
   if (WIFSIGNALED(status)) {
     const char *name = signalName(WTERMSIG(status));
-    return report("killed", name ? name : "signal-" + std::to_string(WTERMSIG(status)), out, err);
+    return {"killed", name ? name : "signal-" + std::to_string(WTERMSIG(status))};
   }
-  return report("exited", std::to_string(WEXITSTATUS(status)), out, err);
+  return {"exited", std::to_string(WEXITSTATUS(status))};
 }
 
 #endif
@@ -399,5 +403,6 @@ int main(int argc, char **argv) {
   signal(SIGPIPE, SIG_IGN);
 #endif
   static Stream out(outputHeadLimit), err(errorHeadLimit);
-  return run(std::atof(argv[1]), stdoutFile, argv + first, out, err);
+  Ending ending = run(std::atof(argv[1]), stdoutFile, argv + first, out, err);
+  return ending.how ? report(ending, out, err) : 2;
 }
