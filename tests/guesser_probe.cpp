@@ -41,13 +41,14 @@ void call(int low, int high, int secret, int guessCount, Seen &seen) {
   std::srand(seed);
   int answer = homeInRTN(low, high, secret, guessCount);
   bool drew = std::rand() != untouched;
+  bool read = inputTouched();
   std::cout << '\n';
   if (drew && !seen.rand)
     std::cout << name << " drew from rand()\n";
-  if (inputTouched() && !seen.input)
+  if (read && !seen.input)
     std::cout << name << " read standard input\n";
   seen.rand = seen.rand || drew;
-  seen.input = seen.input || inputTouched();
+  seen.input = seen.input || read;
   std::cout << name << " returned " << answer << std::endl;
 }
 
