@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the last write of a run fail, as on a disk that fills up just then, so that the judge can
+# Makes the last write of a run fail, as on a disk that fills up just then, so that the checker can
 # check that the run still ends with status 1. A line left in the buffer until exit goes out after
 # the program's last look at its output, and its failure would be lost. strace puts the error in.
 # Usage: last_write_fails.sh COMMAND...

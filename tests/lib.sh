@@ -1,15 +1,15 @@
-# Shared by the bash drivers: the tests that drive the program through named pipes where a file
-# for standard input cannot, wait for each prompt, or trace its writes. A driver only drives;
-# judge.cmake, which runs it through the runner, judges the run. So a driver hands on what it read
+# Shared by the bash scripts: the tests that run the program through named pipes where a file
+# for standard input cannot, wait for each prompt, or trace its writes. A script only runs the
+# program; the checker, which runs the script, judges the run. So a script hands on what it read
 # of the program's output on its own standard output, leaves the program's standard error on its
 # own, and ends as the program did: with its exit status, or killed by the same signal. What it
 # finds itself, a fault, a skip, or what it is waiting for, it says in the file $REPORT, which the
-# judge reads. A driver sources this first thing; its arguments are then its own, followed by
+# checker reads. A script sources this first thing; its arguments are then its own, followed by
 # the program's command line, which may start with an emulator. Its files live beside the report
 # in the build tree, and whatever it started or wrote is gone when it ends.
 set -u
 export LC_ALL=C
-: "${REPORT:?REPORT should name the file for what the driver finds}"
+: "${REPORT:?REPORT should name the file for what the script finds}"
 work=${REPORT%.report}.work
 run_name=  # the run in the messages, as "answered 1 and 2"
 started=() # processes started here
@@ -19,19 +19,19 @@ report() {
   { [ -z "$run_name" ] || echo "run $run_name"; (($# == 0)) || printf '%s\n' "$@"; } >"$REPORT"
 }
 
-# Says why this driver cannot run here, for the judge to report as a skip.
+# Says why this script cannot run here, for the checker to report as a skip.
 skip() {
   report "skip $1"
   exit 0
 }
 
-# Says what the program did wrong, its first line naming the fault, and ends the driver.
+# Says what the program did wrong, its first line naming the fault, and ends the script.
 fault() {
   report "fault $1" "${@:2}"
   exit 1
 }
 
-# Says what the driver is waiting for, which the judge names if the time runs out first.
+# Says what the script is waiting for, which the checker names if the time runs out first.
 awaiting() {
   report "awaiting $1"
 }
@@ -50,9 +50,9 @@ trap '' PIPE # an answer that the program no longer reads is a fault to report, 
 
 rm -rf "$work"
 mkdir -p "$work" || skip "cannot make the work folder $work"
-{ command -v mkfifo >/dev/null && mkfifo "$work/probe"; } 2>/dev/null ||
+{ command -v mkfifo >/dev/null && mkfifo "$work/fifo"; } 2>/dev/null ||
   skip "this machine cannot make a named pipe (mkfifo)"
-rm -f "$work/probe"
+rm -f "$work/fifo"
 
 # Writes text for a message on one line, in quotes, with its line breaks as \n, cut to 150
 # characters.
@@ -128,7 +128,7 @@ finish() {
   IFS= read -r status <"$work/status"
 }
 
-# Ends the driver as the program ended: with its status, or by the signal that killed it.
+# Ends the script as the program ended: with its status, or by the signal that killed it.
 end_as_program() {
   if ((status > 128)); then
     local signal=$((status - 128))

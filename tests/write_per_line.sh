@@ -33,7 +33,7 @@ read_trace() {
 
 # Faults unless each write of $events is one whole line, or a prompt that a read follows at once,
 # and each read comes straight after a prompt.
-judge_events() {
+check_events() {
   local i event previous='' bytes
   for i in "${!events[@]}"; do
     event=${events[i]}
@@ -69,5 +69,5 @@ answer "$2"
 report
 finish
 read_trace
-judge_events
+check_events
 end_as_program

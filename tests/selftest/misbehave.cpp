@@ -1,14 +1,19 @@
-// Plays the program under test for the judge's own tests, built like it for this machine, and
+// Plays the program under test for the checker's own tests, built like it for this machine, and
 // behaves as the program does when something is wrong:
-//   misbehave print FILE...   writes the files to standard output, byte for byte
-//   misbehave say WORD...     writes the words, a blank between them, and a line break
-//   misbehave exit STATUS     ends with that status
-//   misbehave complain WORD   writes the word to standard error and ends with status 1
-//   misbehave abort           ends by abort(), as after an uncaught exception or a failed assert
-//   misbehave segv            writes through a null pointer
-//   misbehave hang [LINE]     prints the line ("still here" unless given) and then never ends
-//   misbehave spew            writes to standard error without end
+//   misbehave print FILE...      writes the files to standard output, byte for byte
+//   misbehave lines LINE...      writes each line with a line break after it
+//   misbehave exit STATUS        ends with that status
+//   misbehave complain WORD      writes the word to standard error, and ends with status 0
+//   misbehave abort              ends by abort(), as after an uncaught exception or a failed assert
+//   misbehave segv               writes through a null pointer
+//   misbehave fpe                ends by SIGFPE, as an integer division by zero does on x86-64
+//   misbehave hang [LINE]        prints the line ("still here" unless given) and then never ends
+//   misbehave hang-family        as hang, with a child that says "the child ended" when asked to
+//                                end, as the whole group of the program is at the time limit
+//   misbehave spew               writes to standard error without end, in large writes
+//   misbehave late-prompts FILE  reads a line of standard input, and only then writes the file
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +21,29 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+[[noreturn]] void hang() {
+  for (;;)
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+#ifndef _WIN32
+extern "C" void sayEnded(int) {
+  const char said[] = "the child ended\n";
+  if (write(1, said, sizeof said - 1) < 0)
+    _exit(1);
+  _exit(0);
+}
+#endif
+
+} // namespace
 
 int main(int argc, char **argv) {
   std::string mode = argc > 1 ? argv[1] : "";
@@ -24,17 +52,16 @@ int main(int argc, char **argv) {
       std::cout << std::ifstream(argv[i], std::ios::binary).rdbuf();
     return std::cout.flush() ? 0 : 1;
   }
-  if (mode == "say") {
+  if (mode == "lines") {
     for (int i = 2; i < argc; ++i)
-      std::cout << (i > 2 ? " " : "") << argv[i];
-    std::cout << std::endl;
-    return 0;
+      std::cout << argv[i] << '\n';
+    return std::cout.flush() ? 0 : 1;
   }
   if (mode == "exit" && argc == 3)
     return std::atoi(argv[2]);
   if (mode == "complain" && argc == 3) {
     std::cerr << argv[2] << std::endl;
-    return 1;
+    return 0;
   }
   if (mode == "abort")
     std::abort();
@@ -42,14 +69,41 @@ int main(int argc, char **argv) {
     int *volatile nowhere = nullptr;
     *nowhere = 1;
   }
+  if (mode == "fpe") {
+#ifdef _WIN32
+    RaiseException(EXCEPTION_INT_DIVIDE_BY_ZERO, 0, 0, nullptr);
+#else
+    std::raise(SIGFPE);
+#endif
+  }
   if (mode == "hang") {
     std::cout << (argc > 2 ? argv[2] : "still here") << std::endl;
-    for (;;)
-      std::this_thread::sleep_for(std::chrono::seconds(1));
+    hang();
   }
-  if (mode == "spew")
+#ifndef _WIN32
+  if (mode == "hang-family") {
+    if (fork() == 0) {
+      std::signal(SIGTERM, sayEnded);
+      hang();
+    }
+    std::cout << "still here" << std::endl;
+    hang();
+  }
+#endif
+  if (mode == "spew") {
+    static char block[1 << 16];
+    for (std::size_t at = 0; at + 8 <= sizeof block; at += 8)
+      std::memcpy(block + at, "spewing\n", 8);
     for (;;)
-      std::cerr << "spewing\n";
-  std::cerr << "usage: misbehave print|say|exit|complain|abort|segv|hang|spew ...\n";
+      std::fwrite(block, 1, sizeof block, stderr);
+  }
+  if (mode == "late-prompts" && argc == 3) {
+    std::string line;
+    std::getline(std::cin, line);
+    std::cout << std::ifstream(argv[2], std::ios::binary).rdbuf();
+    return std::cout.flush() ? 0 : 1;
+  }
+  std::cerr << "usage: misbehave print|lines|exit|complain|abort|segv|fpe|hang|hang-family|spew|"
+               "late-prompts ...\n";
   return 2;
 }

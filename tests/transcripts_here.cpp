@@ -3,11 +3,10 @@
 // may print the NaN that they show as -nan otherwise. So each "Secret # ..." line gets the secret
 // that this machine's rand() draws there, each line that shows that secret again (the stand-in
 // that prints its arguments) follows it, and each -nan becomes this machine's spelling of that
-// NaN. On the machine of the recording every copy is the transcript itself.
+// NaN. On the machine of the recording every copy is the transcript itself, which --compare holds.
 //
-//   platform_probe FOLDER TRANSCRIPT...
-//
-// writes FOLDER/<name of the transcript> for each.
+//   transcripts_here FOLDER TRANSCRIPT...             writes FOLDER/<name of the transcript>
+//   transcripts_here --compare FOLDER TRANSCRIPT...   wants each copy to be its transcript
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -64,20 +63,49 @@ bool rewrite(const std::string &from, const std::string &to) {
   return in.eof() && out;
 }
 
+// Where the copy in FOLDER differs from its transcript, the first line that differs.
+bool sameAsRecorded(const std::string &recorded, const std::string &copy) {
+  std::ifstream want(recorded, std::ios::binary), have(copy, std::ios::binary);
+  std::string wanted, had;
+  for (int number = 1;; ++number) {
+    bool more = static_cast<bool>(std::getline(want, wanted));
+    bool moreHere = static_cast<bool>(std::getline(have, had));
+    if (!more && !moreHere)
+      return true;
+    if (more != moreHere || wanted != had || want.eof() != have.eof()) {
+      std::cout << copy.substr(copy.find_last_of("/\\") + 1) << ": line " << number
+                << " is recorded as '" << wanted << "', but this machine, like the one it was "
+                << "recorded on, prints '" << had << "'" << std::endl;
+      return false;
+    }
+  }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc < 3) {
-    std::cerr << "usage: platform_probe FOLDER TRANSCRIPT...\n";
+  bool compare = argc > 1 && std::string(argv[1]) == "--compare";
+  int first = compare ? 2 : 1;
+  if (argc < first + 2) {
+    std::cerr << "usage: transcripts_here [--compare] FOLDER TRANSCRIPT...\n";
     return 2;
   }
-  for (int i = 2; i < argc; ++i) {
+#if !(defined(__x86_64__) && defined(__linux__) && defined(__GLIBC__))
+  if (compare) {
+    std::cout << "skipped: the transcripts were recorded on x86-64 Linux with glibc" << std::endl;
+    return 77;
+  }
+#endif
+  bool same = true;
+  for (int i = first + 1; i < argc; ++i) {
     std::string from = argv[i];
-    std::string name = from.substr(from.find_last_of("/\\") + 1);
-    if (!rewrite(from, std::string(argv[1]) + "/" + name)) {
-      std::cerr << "platform_probe: cannot write " << name << " for this machine\n";
+    std::string to = std::string(argv[first]) + "/" + from.substr(from.find_last_of("/\\") + 1);
+    if (compare) {
+      same = sameAsRecorded(from, to) && same;
+    } else if (!rewrite(from, to)) {
+      std::cerr << "transcripts_here: cannot write " << to << " for this machine\n";
       return 1;
     }
   }
-  return 0;
+  return same ? 0 : 1;
 }

@@ -1,14 +1,17 @@
 // Calls the range guesser directly with the calls given on the command line, four arguments each,
 // so that it can be tried with ranges and secrets that the trial driver never passes, and several
 // calls in one process, where a count carried from one call to the next shows. In place of the
-// secret, "each" calls it once for every secret of the range in turn. Around each call it writes
+// secret, "each" calls it once for every secret of the range in turn, and "stride:<n>" for every
+// n-th secret from the low end and then the high end. Around each call it writes
 //   calling homeInRTN(<low>, <high>, <secret>, <guessCount>)
-// and then, on a line of its own after whatever the guesser printed, even without a line end,
+// and then, right after whatever the guesser printed, so that a print left without its line break
+// runs on into it,
 //   homeInRTN(<low>, <high>, <secret>, <guessCount>) returned <count>
-// Ahead of that line it says when the call was the first to draw from rand() or to seed it, or
-// the first to read standard input, which the harness owns:
+// After that line it says when the call was the first to draw from rand() or to seed it, or the
+// first to read standard input, which the harness owns:
 //   homeInRTN(...) drew from rand()
 //   homeInRTN(...) read standard input
+// Standard input must be a file, so that a read of any kind moves its position.
 // The standard headers come in ahead of the rename below, so that it reaches only the program.
 #include <cmath>
 #include <cstdio>
@@ -16,9 +19,14 @@
 #include <iostream>
 #include <string>
 
-// The program's own entry is renamed so that this one can take its place.
+// The program's own entry is renamed so that this one can take its place. PROGRAM_SOURCE is a
+// copy of the program with a stand-in guesser, for the checker's own tests.
 #define main runTrials
+#ifdef PROGRAM_SOURCE
+#include PROGRAM_SOURCE
+#else
 #include "../main.cpp"
+#endif
 #undef main
 
 namespace {
@@ -28,7 +36,9 @@ struct Seen {
   bool input = false;
 };
 
-bool inputTouched() { return !std::cin.good() || std::feof(stdin) || std::ferror(stdin); }
+bool inputTouched() {
+  return !std::cin.good() || std::feof(stdin) || std::ferror(stdin) || std::ftell(stdin) > 0;
+}
 
 void call(int low, int high, int secret, int guessCount, Seen &seen) {
   std::string name = "homeInRTN(" + std::to_string(low) + ", " + std::to_string(high) + ", " +
@@ -42,21 +52,21 @@ void call(int low, int high, int secret, int guessCount, Seen &seen) {
   int answer = homeInRTN(low, high, secret, guessCount);
   bool drew = std::rand() != untouched;
   bool read = inputTouched();
-  std::cout << '\n';
+  std::cout << name << " returned " << answer << '\n';
   if (drew && !seen.rand)
     std::cout << name << " drew from rand()\n";
   if (read && !seen.input)
     std::cout << name << " read standard input\n";
+  std::cout.flush();
   seen.rand = seen.rand || drew;
   seen.input = seen.input || read;
-  std::cout << name << " returned " << answer << std::endl;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
   if (argc < 5 || (argc - 1) % 4 != 0) {
-    std::cerr << "usage: guesser_probe {low high secret|each guessCount}...\n";
+    std::cerr << "usage: guesser_calls {low high secret|each|stride:<n> guessCount}...\n";
     return 2;
   }
   Seen seen;
@@ -64,12 +74,20 @@ int main(int argc, char **argv) {
     int low = std::stoi(argv[first]);
     int high = std::stoi(argv[first + 1]);
     int guessCount = std::stoi(argv[first + 3]);
-    if (std::string(argv[first + 2]) != "each") {
-      call(low, high, std::stoi(argv[first + 2]), guessCount, seen);
+    std::string secret = argv[first + 2];
+    long long stride = 0;
+    if (secret == "each")
+      stride = 1;
+    else if (secret.rfind("stride:", 0) == 0)
+      stride = std::stoll(secret.substr(7));
+    if (stride <= 0) {
+      call(low, high, std::stoi(secret), guessCount, seen);
       continue;
     }
-    for (long long secret = low; secret <= high; ++secret)
-      call(low, high, static_cast<int>(secret), guessCount, seen);
+    for (long long each = low; each <= high; each += stride)
+      call(low, high, static_cast<int>(each), guessCount, seen);
+    if ((static_cast<long long>(high) - low) % stride != 0)
+      call(low, high, high, guessCount, seen);
   }
   return 0;
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# A bash driver that does what a real one does when a run goes wrong, for the judge's own tests:
-#   driver.sh fault    finds a fault
-#   driver.sh skip     cannot run here
-#   driver.sh await    waits for output that never comes
-#   driver.sh killed   drives a program that a signal kills
+# A bash script that does what a real one does when a run goes wrong, for the checker's own tests:
+#   script.sh fault    finds a fault
+#   script.sh skip     cannot run here
+#   script.sh await    waits for output that never comes
+#   script.sh killed   runs a program that a signal kills
 . "$(dirname "$0")/../lib.sh"
 run_name="made up"
 case $1 in
