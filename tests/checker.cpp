@@ -71,6 +71,7 @@ constexpr std::size_t errorKept = 4 << 10;  // of standard error, for its first 
 constexpr std::size_t lineStartKept = 1024; // of each line, for the rules and the messages
 constexpr std::size_t lineEndKept = 160;    // the end of a long line, where a count may run on
 constexpr std::size_t shownWidth = 150;     // the most of a line that a message shows
+constexpr std::size_t summaryWidth = 200;   // the most of a reason that the summary shows
 constexpr int errorLinesShown = 5;
 constexpr std::size_t callsRemembered = 1 << 20; // the secrets that the count rules hold
 
@@ -446,8 +447,8 @@ private:
         firstMinusOne = what;
     } else {
       searched = true;
-      bool valid = count >= 1 && count <= numbers;
-      if (!valid && before && !before->varies && before->first != count && before->first >= 1 &&
+      // A count past the range where the same call gave a good one before is carried over.
+      if (count > numbers && before && !before->varies && before->first >= 1 &&
           before->first <= numbers) {
         addWrong(repeated(call, *before, count, trialIndex) +
                  ": a count kept from one call to the next, as in a static");
@@ -678,6 +679,26 @@ public:
     if (lines > shown.size())
       shown.push_back("  ... and " + plural(lines - shown.size(), "more line", "more lines"));
     return shown;
+  }
+
+  // The line in which a sanitizer names what it found, if it wrote one.
+  std::string finding() const {
+    static const char *const marks[] = {"runtime error:", "ERROR: AddressSanitizer",
+                                        "ERROR: LeakSanitizer"};
+    for (const char *mark : marks) {
+      std::size_t at = kept.find(mark);
+      if (at == std::string::npos)
+        continue;
+      std::size_t start = kept.rfind('\n', at);
+      start = start == std::string::npos ? 0 : start + 1;
+      std::size_t end = kept.find('\n', at);
+      // The file without its folders, which can take a screen's width.
+      std::size_t folders = kept.find_last_of("/\\", at);
+      if (folders != std::string::npos && folders >= start)
+        start = folders + 1;
+      return kept.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+    return "";
   }
 
   unsigned long long bytes = 0, lines = 0;
@@ -1344,6 +1365,10 @@ int check(const Options &options) {
 
   // Standard error first: what a sanitizer says there is the cause of what follows.
   bool errorsShown = false;
+  std::string finding = ending.status != 0 ? err.finding() : "";
+  if (!finding.empty())
+    said.push_back("a sanitizer stopped the program" + (inCall.empty() ? "" : " in " + inCall) +
+                   ": " + quote(finding, finding.size(), true));
   if (err.bytes > 0 && !options.stderrAllowed) {
     said.push_back("standard error should be empty but holds:");
     append(said, errors);
@@ -1419,7 +1444,10 @@ int summarize(const std::string &folder) {
   if (!failed.empty()) {
     std::cout << "Why the tests failed (each test's output above says more):" << std::endl;
     for (const auto &each : failed)
-      std::cout << "  " << each.first << ": " << each.second << std::endl;
+      std::cout << "  " << each.first << ": "
+                << (each.second.size() > summaryWidth ? each.second.substr(0, summaryWidth) + "..."
+                                                      : each.second)
+                << std::endl;
   }
   return 0;
 }
