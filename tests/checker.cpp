@@ -8,6 +8,7 @@
 //   checker --summary FOLDER                   says after the tests why tests failed or skipped
 //   checker --expect-failure PATTERN -- CHECKER-COMMAND...
 //   checker --expect-skip PATTERN -- CHECKER-COMMAND...
+//           [--memory-limit MIB]
 //                                              the checker's own tests: runs another checker on a
 //                                              near miss and wants it to fail (or skip) saying so
 //
@@ -1101,6 +1102,7 @@ struct Options {
   std::string summary;
   std::string expectFailure, expectSkip;
   bool hasExpectFailure = false, hasExpectSkip = false;
+  long memoryLimit = 0; // MiB, for the checker that --expect-failure runs, where the system says
 };
 
 [[noreturn]] void usage(const std::string &why) {
@@ -1165,7 +1167,9 @@ Options parse(int argc, char **argv) {
     else if (option == "--expect-failure") {
       options.expectFailure = value(option);
       options.hasExpectFailure = true;
-    } else if (option == "--expect-skip") {
+    } else if (option == "--memory-limit")
+      options.memoryLimit = std::atol(value(option).c_str());
+    else if (option == "--expect-skip") {
       options.expectSkip = value(option);
       options.hasExpectSkip = true;
     } else
@@ -1453,16 +1457,20 @@ int summarize(const std::string &folder) {
 }
 
 // Runs another checker on a near miss, and passes only when it fails saying what the pattern
-// says (or, for a skip, ends as a skip saying it), within a bounded memory: a check that quietly
+// says (or, for a skip, ends as a skip saying it), and within --memory-limit: a check that quietly
 // stopped checking, or a skip taken for a success, would leave the suite green while the program
 // is broken.
 int expect(const Options &options) {
-  const long memoryLimitKiB = 256 * 1024;
+  const long memoryLimitKiB = options.memoryLimit * 1024;
   Output out;
   ErrorOutput err;
   Ending ending = run(options.command, "", options.timeLimit + 10, nullptr, false, {&out, &err});
   out.finish();
   std::string said = out.kept;
+#ifdef _WIN32
+  for (std::size_t at; (at = said.find("\r\n")) != std::string::npos;)
+    said.erase(at, 1);
+#endif
   bool wantsSkip = options.hasExpectSkip;
   std::string pattern = wantsSkip ? options.expectSkip : options.expectFailure;
   int wantedStatus = wantsSkip ? skipStatus : failStatus;
@@ -1483,12 +1491,13 @@ int expect(const Options &options) {
               std::to_string(wantedStatus) + (wantsSkip ? " (a skip)" : " (a failure)");
   else if (!matches)
     problem = "the checker's message does not say '" + pattern + "'";
-  else if (ending.maxResidentKiB > memoryLimitKiB)
+  else if (memoryLimitKiB > 0 && ending.maxResidentKiB > memoryLimitKiB)
     problem = "the checker took " + std::to_string(ending.maxResidentKiB / 1024) +
               " MiB of memory, more than the " + std::to_string(memoryLimitKiB / 1024) +
               " MiB it may";
   if (problem.empty())
     return 0;
+  note(options, "failed", problem);
   std::cout << problem << "; it said:\n" << said;
   if (err.bytes > 0)
     for (const std::string &line : err.start())

@@ -11,7 +11,8 @@
 // first to read standard input, which the harness owns:
 //   homeInRTN(...) drew from rand()
 //   homeInRTN(...) read standard input
-// Standard input must be a file, so that a read of any kind moves its position.
+// Standard input must be a file with no line break, so that a read of any kind moves its
+// position (on Windows, ftell() in text mode miscounts a buffered line break).
 // The standard headers come in ahead of the rename below, so that it reaches only the program.
 #include <cmath>
 #include <cstdio>
@@ -34,10 +35,12 @@ namespace {
 struct Seen {
   bool rand = false;
   bool input = false;
+  long inputAt = std::ftell(stdin); // where a read of any kind moves it from (to -1 on Windows)
 };
 
-bool inputTouched() {
-  return !std::cin.good() || std::feof(stdin) || std::ferror(stdin) || std::ftell(stdin) > 0;
+bool inputTouched(const Seen &seen) {
+  return !std::cin.good() || std::feof(stdin) || std::ferror(stdin) ||
+         std::ftell(stdin) != seen.inputAt;
 }
 
 void call(int low, int high, int secret, int guessCount, Seen &seen) {
@@ -51,7 +54,7 @@ void call(int low, int high, int secret, int guessCount, Seen &seen) {
   std::srand(seed);
   int answer = homeInRTN(low, high, secret, guessCount);
   bool drew = std::rand() != untouched;
-  bool read = inputTouched();
+  bool read = inputTouched(seen);
   std::cout << name << " returned " << answer << '\n';
   if (drew && !seen.rand)
     std::cout << name << " drew from rand()\n";
