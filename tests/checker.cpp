@@ -1239,11 +1239,27 @@ int skip(const Options &options, const std::string &reason) {
   return skipStatus;
 }
 
+// The reason for the summary: the first line, with the two after it where it ends in a colon.
+std::string firstLine(const std::vector<std::string> &said) {
+  if (said.empty())
+    return "failed";
+  std::string line = said.front();
+  for (std::size_t i = 1; i < said.size() && i <= 2 && said.front().back() == ':'; ++i) {
+    // "  seen     'x'" as "seen 'x'"
+    std::string next = said[i].substr(said[i].find_first_not_of(' '));
+    std::size_t blanks = next.find(' ');
+    if (blanks != std::string::npos)
+      next.erase(blanks + 1, next.find_first_not_of(' ', blanks) - blanks - 1);
+    line += (i == 1 ? " " : ", ") + next;
+  }
+  return line;
+}
+
 int fail(const Options &options, const std::vector<std::string> &said, const std::string &run) {
   for (const std::string &line : said)
     std::cout << line << "\n";
   std::cout << "the test failed in the run " << run << std::endl;
-  note(options, "failed", said.empty() ? "failed" : said.front());
+  note(options, "failed", firstLine(said));
   return failStatus;
 }
 
@@ -1482,6 +1498,12 @@ int expect(const Options &options) {
     return failStatus;
   }
   std::string problem;
+  if (!wantsSkip && ending.how == Ending::exited && ending.status == skipStatus) {
+    // The check cannot run here, and so neither can its test.
+    std::cout << said;
+    note(options, "skipped", said.substr(said.find(' ') + 1, said.find('\n') - said.find(' ') - 1));
+    return skipStatus;
+  }
   if (ending.how != Ending::exited)
     problem = "the checker did not end by itself";
   else if (ending.status == 0)

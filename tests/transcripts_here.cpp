@@ -6,9 +6,12 @@
 // NaN. On the machine of the recording every copy is the transcript itself, which --compare holds.
 //
 //   transcripts_here FOLDER TRANSCRIPT...             writes FOLDER/<name of the transcript>
-//   transcripts_here --compare FOLDER TRANSCRIPT...   wants each copy to be its transcript
+//   transcripts_here --compare FOLDER NOTE TRANSCRIPT...
+//                      wants each copy to be its transcript, and leaves the first difference in
+//                      the file NOTE for the summary after the tests
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -64,7 +67,7 @@ bool rewrite(const std::string &from, const std::string &to) {
 }
 
 // Where the copy in FOLDER differs from its transcript, the first line that differs.
-bool sameAsRecorded(const std::string &recorded, const std::string &copy) {
+bool sameAsRecorded(const std::string &recorded, const std::string &copy, const std::string &note) {
   std::ifstream want(recorded, std::ios::binary), have(copy, std::ios::binary);
   std::string wanted, had;
   for (int number = 1;; ++number) {
@@ -73,9 +76,12 @@ bool sameAsRecorded(const std::string &recorded, const std::string &copy) {
     if (!more && !moreHere)
       return true;
     if (more != moreHere || wanted != had || want.eof() != have.eof()) {
-      std::cout << copy.substr(copy.find_last_of("/\\") + 1) << ": line " << number
-                << " is recorded as '" << wanted << "', but this machine, like the one it was "
-                << "recorded on, prints '" << had << "'" << std::endl;
+      std::string said = copy.substr(copy.find_last_of("/\\") + 1) + ": line " +
+                         std::to_string(number) + " is recorded as '" + wanted +
+                         "', but this machine, like the one it was recorded on, prints '" + had +
+                         "'";
+      std::cout << said << std::endl;
+      std::ofstream(note, std::ios::app) << said << "\n";
       return false;
     }
   }
@@ -86,8 +92,9 @@ bool sameAsRecorded(const std::string &recorded, const std::string &copy) {
 int main(int argc, char **argv) {
   bool compare = argc > 1 && std::string(argv[1]) == "--compare";
   int first = compare ? 2 : 1;
-  if (argc < first + 2) {
-    std::cerr << "usage: transcripts_here [--compare] FOLDER TRANSCRIPT...\n";
+  int transcripts = compare ? first + 2 : first + 1;
+  if (argc <= transcripts) {
+    std::cerr << "usage: transcripts_here [--compare FOLDER NOTE | FOLDER] TRANSCRIPT...\n";
     return 2;
   }
 #if !(defined(__x86_64__) && defined(__linux__) && defined(__GLIBC__))
@@ -97,11 +104,17 @@ int main(int argc, char **argv) {
   }
 #endif
   bool same = true;
-  for (int i = first + 1; i < argc; ++i) {
+  if (compare) {
+    std::filesystem::path note = argv[first + 1];
+    std::error_code ignored;
+    std::filesystem::remove(note, ignored);
+    std::filesystem::create_directories(note.parent_path(), ignored);
+  }
+  for (int i = transcripts; i < argc; ++i) {
     std::string from = argv[i];
     std::string to = std::string(argv[first]) + "/" + from.substr(from.find_last_of("/\\") + 1);
     if (compare) {
-      same = sameAsRecorded(from, to) && same;
+      same = sameAsRecorded(from, to, argv[first + 1]) && same;
     } else if (!rewrite(from, to)) {
       std::cerr << "transcripts_here: cannot write " << to << " for this machine\n";
       return 1;
