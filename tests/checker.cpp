@@ -42,6 +42,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -1093,15 +1094,13 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
 
 struct Options {
   std::vector<std::string> command;
-  std::string run, input, expectedFile, lastLine, stdoutFile, test, keep, notes, report, skip;
-  std::string expectedLine;
-  bool hasExpectedLine = false, hasLastLine = false, hasStdoutFile = false;
+  std::string run, input, expectedFile, test, keep, notes, report, skip;
+  std::optional<std::string> expectedLine, lastLine, stdoutFile;
   bool stdoutClosed = false, countRules = false, stderrAllowed = false, emulated = false;
   int status = 0;
   double timeLimit = 5;
   std::string summary;
-  std::string expectFailure, expectSkip;
-  bool hasExpectFailure = false, hasExpectSkip = false;
+  std::optional<std::string> expectFailure, expectSkip;
   long memoryLimit = 0; // MiB, for the checker that --expect-failure runs, where the system says
 };
 
@@ -1131,16 +1130,13 @@ Options parse(int argc, char **argv) {
       options.input = value(option);
     else if (option == "--expected")
       options.expectedFile = value(option);
-    else if (option == "--expected-line") {
+    else if (option == "--expected-line")
       options.expectedLine = value(option);
-      options.hasExpectedLine = true;
-    } else if (option == "--last-line") {
+    else if (option == "--last-line")
       options.lastLine = value(option);
-      options.hasLastLine = true;
-    } else if (option == "--stdout-file") {
+    else if (option == "--stdout-file")
       options.stdoutFile = value(option);
-      options.hasStdoutFile = true;
-    } else if (option == "--stdout-closed")
+    else if (option == "--stdout-closed")
       options.stdoutClosed = true;
     else if (option == "--count-rules")
       options.countRules = true;
@@ -1164,15 +1160,13 @@ Options parse(int argc, char **argv) {
       options.skip = value(option);
     else if (option == "--summary")
       options.summary = value(option);
-    else if (option == "--expect-failure") {
+    else if (option == "--expect-failure")
       options.expectFailure = value(option);
-      options.hasExpectFailure = true;
-    } else if (option == "--memory-limit")
-      options.memoryLimit = std::atol(value(option).c_str());
-    else if (option == "--expect-skip") {
+    else if (option == "--expect-skip")
       options.expectSkip = value(option);
-      options.hasExpectSkip = true;
-    } else
+    else if (option == "--memory-limit")
+      options.memoryLimit = std::atol(value(option).c_str());
+    else
       usage("unknown option " + option);
   }
   for (; i < argc; ++i)
@@ -1270,20 +1264,20 @@ void append(std::vector<std::string> &to, const std::vector<std::string> &lines)
 int check(const Options &options) {
   if (!options.skip.empty())
     return skip(options, options.skip);
-  if (options.hasStdoutFile && !std::ifstream(options.stdoutFile))
-    return skip(options,
-                "this machine has no " + options.stdoutFile + " to make the program's writes fail");
+  if (options.stdoutFile && !std::ifstream(*options.stdoutFile))
+    return skip(options, "this machine has no " + *options.stdoutFile +
+                             " to make the program's writes fail");
   std::string kept = options.keep.empty() || options.test.empty()
                          ? ""
                          : options.keep + "/" + options.test + ".out";
   if (!kept.empty())
     std::remove(kept.c_str());
 
-  bool outputSeen = !options.hasStdoutFile && !options.stdoutClosed;
+  bool outputSeen = !options.stdoutFile && !options.stdoutClosed;
   std::string expected, expectedName;
-  bool compared = outputSeen && (options.hasExpectedLine || !options.expectedFile.empty());
-  if (options.hasExpectedLine) {
-    expected = options.expectedLine + "\n";
+  bool compared = outputSeen && (options.expectedLine || !options.expectedFile.empty());
+  if (options.expectedLine) {
+    expected = *options.expectedLine + "\n";
     expectedName = "the line expected";
   } else if (!options.expectedFile.empty()) {
     bool readable;
@@ -1311,9 +1305,9 @@ int check(const Options &options) {
     setenv("REPORT", options.report.c_str(), 1);
 #endif
   }
-  Ending ending = run(options.command, options.input, options.timeLimit,
-                      options.hasStdoutFile ? &options.stdoutFile : nullptr, options.stdoutClosed,
-                      {&out, &err});
+  Ending ending =
+      run(options.command, options.input, options.timeLimit,
+          options.stdoutFile ? &*options.stdoutFile : nullptr, options.stdoutClosed, {&out, &err});
   if (ending.how == Ending::notStarted) {
     std::cout << "the checker could not start " << options.command[0] << std::endl;
     return failStatus;
@@ -1398,19 +1392,19 @@ int check(const Options &options) {
   if (!inCall.empty()) {
     said.push_back(inCall + " never returned: the program ended with status " + status + " in it" +
                    stopped);
-  } else if (outputSeen && options.hasLastLine) {
+  } else if (outputSeen && options.lastLine) {
     bool matches = false;
     if (out.lastEnded() && out.bytes > 0 && out.lastLine().whole()) {
       try {
-        matches = std::regex_match(out.lastLine().start, std::regex(options.lastLine));
+        matches = std::regex_match(out.lastLine().start, std::regex(*options.lastLine));
       } catch (const std::regex_error &) {
-        std::cout << "the pattern '" << options.lastLine << "' is no regular expression"
+        std::cout << "the pattern '" << *options.lastLine << "' is no regular expression"
                   << std::endl;
         return failStatus;
       }
     }
     if (!matches)
-      said.push_back("the last line of standard output should match '" + options.lastLine +
+      said.push_back("the last line of standard output should match '" + *options.lastLine +
                      "', but " + stopped.substr(2));
   } else if (compared && !comparison.same()) {
     append(said, comparison.said());
@@ -1487,8 +1481,8 @@ int expect(const Options &options) {
   for (std::size_t at; (at = said.find("\r\n")) != std::string::npos;)
     said.erase(at, 1);
 #endif
-  bool wantsSkip = options.hasExpectSkip;
-  std::string pattern = wantsSkip ? options.expectSkip : options.expectFailure;
+  bool wantsSkip = options.expectSkip.has_value();
+  std::string pattern = wantsSkip ? *options.expectSkip : *options.expectFailure;
   int wantedStatus = wantsSkip ? skipStatus : failStatus;
   bool matches;
   try {
@@ -1535,7 +1529,7 @@ int main(int argc, char **argv) {
   endWithTheChecker();
   if (!options.summary.empty())
     return summarize(options.summary);
-  if (options.hasExpectFailure || options.hasExpectSkip)
+  if (options.expectFailure || options.expectSkip)
     return expect(options);
   return check(options);
 }
