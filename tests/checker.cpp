@@ -1005,11 +1005,11 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
   for (;;) {
     pollfd polled[2];
     Watched *polledStream[2];
-    nfds_t count = 0;
+    nfds_t polledCount = 0;
     for (Watched &each : watched)
       if (each.descriptor >= 0) {
-        polledStream[count] = &each;
-        polled[count++] = {each.descriptor, POLLIN, 0};
+        polledStream[polledCount] = &each;
+        polled[polledCount++] = {each.descriptor, POLLIN, 0};
       }
     auto now = Clock::now();
     if (!reaped && wait4(child, &status, WNOHANG, &usage) == child) {
@@ -1018,7 +1018,7 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
       deadline = std::min(deadline, now + std::chrono::milliseconds(500));
       killAt = deadline;
     }
-    if (count == 0 && reaped)
+    if (polledCount == 0 && reaped)
       break;
     if (!timedOut && !reaped && now >= deadline) {
       timedOut = true;
@@ -1032,13 +1032,13 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
       }
       break; // what is left in the pipes is read below
     }
-    if (count == 0) {
+    if (polledCount == 0) {
       usleep(10000);
       continue;
     }
-    if (poll(polled, count, 50) < 0 && errno != EINTR)
+    if (poll(polled, polledCount, 50) < 0 && errno != EINTR)
       break;
-    for (nfds_t i = 0; i < count; ++i) {
+    for (nfds_t i = 0; i < polledCount; ++i) {
       if (!(polled[i].revents & (POLLIN | POLLHUP | POLLERR)))
         continue;
       Watched &each = *polledStream[i];
