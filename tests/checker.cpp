@@ -46,6 +46,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 #ifdef _WIN32
 #include <windows.h>
@@ -175,13 +176,18 @@ struct Line {
   std::string end; // the last bytes, up to twice lineEndKept before it is trimmed
   unsigned long long length = 0;
 
-  void add(char byte) {
+  void add(char byte) { add(&byte, 1); }
+  void add(const char *data, std::size_t size) {
     if (start.size() < lineStartKept)
-      start += byte;
-    end += byte;
-    if (end.size() >= 2 * lineEndKept)
-      end.erase(0, end.size() - lineEndKept);
-    ++length;
+      start.append(data, std::min(size, lineStartKept - start.size()));
+    if (size >= lineEndKept) {
+      end.assign(data + size - lineEndKept, lineEndKept);
+    } else {
+      end.append(data, size);
+      if (end.size() >= 2 * lineEndKept)
+        end.erase(0, end.size() - lineEndKept);
+    }
+    length += size;
   }
   void clear() {
     start.clear();
@@ -190,8 +196,9 @@ struct Line {
   }
   bool whole() const { return length == start.size(); }
   // The line's last bytes, and where they start in it.
-  std::string ending() const {
-    return end.size() > lineEndKept ? end.substr(end.size() - lineEndKept) : end;
+  std::string_view ending() const {
+    std::string_view all = end;
+    return all.size() > lineEndKept ? all.substr(all.size() - lineEndKept) : all;
   }
   unsigned long long endingAt() const { return length - ending().size(); }
 };
@@ -199,7 +206,7 @@ struct Line {
 // ---------------------------------------------------------------------------------------------
 // Reading numbers and calls
 
-bool readNumber(const std::string &text, std::size_t &at, long long &value) {
+bool readNumber(std::string_view text, std::size_t &at, long long &value) {
   std::size_t from = at;
   bool negative = at < text.size() && text[at] == '-';
   if (negative)
@@ -219,7 +226,7 @@ bool readNumber(const std::string &text, std::size_t &at, long long &value) {
   return true;
 }
 
-bool readText(const std::string &text, std::size_t &at, const char *expected) {
+bool readText(std::string_view text, std::size_t &at, const char *expected) {
   std::size_t length = std::strlen(expected);
   if (text.compare(at, length, expected) != 0)
     return false;
@@ -236,7 +243,7 @@ struct Call {
   }
 };
 
-bool readCall(const std::string &text, std::size_t &at, Call &call) {
+bool readCall(std::string_view text, std::size_t &at, Call &call) {
   std::size_t from = at;
   if (readText(text, at, "homeInRTN(") && readNumber(text, at, call.low) &&
       readText(text, at, ", ") && readNumber(text, at, call.high) && readText(text, at, ", ") &&
@@ -339,7 +346,7 @@ private:
     ++wrongCount;
   }
 
-  void wholeLine(const std::string &text) {
+  void wholeLine(std::string_view text) {
     std::size_t at = text.find("between between 1 and ");
     if (at != std::string::npos) {
       at += std::strlen("between between 1 and ");
@@ -373,7 +380,7 @@ private:
     }
     at = 0;
     if (readCall(text, at, call)) {
-      std::string rest = text.substr(at);
+      std::string_view rest = text.substr(at);
       if (rest == " drew from rand()" && !drew) {
         drew = true;
         forbidden.push_back(call.name() +
@@ -393,7 +400,7 @@ private:
   // A count ends its line: "   guessed in <count> guesses" or "homeInRTN(...) returned <count>".
   // Where the line holds more ahead of it, the guesser printed that without a line break.
   void countAtEnd(const Line &line) {
-    const std::string ending = line.ending();
+    const std::string_view ending = line.ending();
     static const std::string guessedIn = "   guessed in ";
     std::size_t at = ending.rfind(guessedIn);
     long long count;
@@ -600,6 +607,20 @@ public:
     bytes += size;
     if (kept.size() < outputKept)
       kept.append(data, std::min(size, outputKept - kept.size()));
+#ifndef _WIN32
+    // Where no comparison wants each byte, whole pieces of a line at once.
+    if (!comparison) {
+      for (const char *at = data, *end = data + size; at < end;) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(at, '\n', end - at));
+        current.add(at, (lineEnd ? lineEnd : end) - at);
+        if (!lineEnd)
+          break;
+        endLine();
+        at = lineEnd + 1;
+      }
+      return;
+    }
+#endif
     for (std::size_t i = 0; i < size; ++i) {
 #ifdef _WIN32
       if (heldReturn && data[i] != '\n')
@@ -636,10 +657,13 @@ private:
   void byte(char c) {
     if (comparison)
       comparison->byte(c, current);
-    if (c != '\n') {
+    if (c != '\n')
       current.add(c);
-      return;
-    }
+    else
+      endLine();
+  }
+
+  void endLine() {
     if (counts)
       counts->line(current);
     std::swap(finished, current);
