@@ -6,6 +6,8 @@
 //
 //   checker [OPTION...] -- COMMAND...          runs COMMAND and judges the run
 //   checker --summary FOLDER                   says after the tests why tests failed or skipped
+//   checker --searched-alike FOLDER TEST...    wants the guesser to have searched in all of these
+//                                              tests that left a note in FOLDER, or in none
 //   checker --expect-failure PATTERN -- CHECKER-COMMAND...
 //   checker --expect-skip PATTERN -- CHECKER-COMMAND...
 //           [--memory-limit MIB]
@@ -29,7 +31,9 @@
 //   --test NAME           the test's name, for the files below
 //   --keep FOLDER         where a run whose output differs keeps it, as <test>.out
 //   --notes FOLDER        where a run leaves a note for the summary: <test>.failed with the first
-//                         line of its reason, <test>.skipped with why, <test>.searched-none
+//                         line of its reason, <test>.skipped with why; and where it judged counts
+//                         and passed, <test>.searched, or <test>.unsearched where every count
+//                         was -1
 //   --report FILE         the file in which a bash script (lib.sh) says what it found itself
 //   --skip REASON         the test cannot run on this machine: end as a skip at once
 #include <algorithm>
@@ -1123,7 +1127,7 @@ struct Options {
   bool stdoutClosed = false, countRules = false, stderrAllowed = false, emulated = false;
   int status = 0;
   double timeLimit = 5;
-  std::string summary;
+  std::string summary, searchedAlike;
   std::optional<std::string> expectFailure, expectSkip;
   long memoryLimit = 0; // MiB, for the checker that --expect-failure runs, where the system says
 };
@@ -1184,6 +1188,8 @@ Options parse(int argc, char **argv) {
       options.skip = value(option);
     else if (option == "--summary")
       options.summary = value(option);
+    else if (option == "--searched-alike")
+      options.searchedAlike = value(option);
     else if (option == "--expect-failure")
       options.expectFailure = value(option);
     else if (option == "--expect-skip")
@@ -1195,7 +1201,8 @@ Options parse(int argc, char **argv) {
   }
   for (; i < argc; ++i)
     options.command.push_back(argv[i]);
-  if (options.summary.empty() && options.skip.empty() && options.command.empty())
+  if (options.summary.empty() && options.searchedAlike.empty() && options.skip.empty() &&
+      options.command.empty())
     usage("no command to run");
   return options;
 }
@@ -1445,8 +1452,8 @@ int check(const Options &options) {
     }
     return fail(options, said, run);
   }
-  if (options.countRules && counts.onlyMinusOne())
-    note(options, "searched-none", "every count was -1");
+  if (options.countRules)
+    note(options, counts.onlyMinusOne() ? "unsearched" : "searched", "");
   return 0;
 }
 
@@ -1459,7 +1466,7 @@ int summarize(const std::string &folder) {
   std::error_code error;
   std::map<std::string, std::string> failed;
   std::map<std::string, unsigned long long> skipped;
-  bool searchedNone = false;
+  bool unsearched = false, searched = false;
   for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
     std::filesystem::path path = entry.path();
     std::string kind = path.extension().string();
@@ -1469,10 +1476,12 @@ int summarize(const std::string &folder) {
       failed[path.stem().string()] = reason;
     else if (kind == ".skipped")
       ++skipped[reason];
-    else if (kind == ".searched-none")
-      searchedNone = true;
+    else if (kind == ".unsearched")
+      unsearched = true;
+    else if (kind == ".searched")
+      searched = true;
   }
-  if (searchedNone && failed.empty())
+  if (unsearched && !searched && failed.empty())
     std::cout << "The guesser answers -1 on every call: it makes no search yet, so its counts "
                  "are not judged."
               << std::endl;
@@ -1488,6 +1497,28 @@ int summarize(const std::string &folder) {
                 << std::endl;
   }
   return 0;
+}
+
+// The shipped guesser's -1 stands for no search at all, so it holds only where every count is -1:
+// in every test, too, as in each run. Of the tests named that left a note, either all searched or
+// none did.
+int searchedAlike(const Options &options) {
+  std::string searched, unsearched;
+  for (const std::string &test : options.command) {
+    std::string path = options.searchedAlike + "/" + test;
+    if (searched.empty() && std::ifstream(path + ".searched"))
+      searched = test;
+    if (unsearched.empty() && std::ifstream(path + ".unsearched"))
+      unsearched = test;
+  }
+  if (searched.empty() || unsearched.empty())
+    return 0;
+  std::string said =
+      unsearched + " saw the guesser answer -1 (no search at all) on every call, but " + searched +
+      " saw it search: -1 holds only where every count of every test is -1";
+  std::cout << said << std::endl;
+  note(options, "failed", said);
+  return failStatus;
 }
 
 // Runs another checker on a near miss, and passes only when it fails saying what the pattern
@@ -1553,6 +1584,8 @@ int main(int argc, char **argv) {
   endWithTheChecker();
   if (!options.summary.empty())
     return summarize(options.summary);
+  if (!options.searchedAlike.empty())
+    return searchedAlike(options);
   if (options.expectFailure || options.expectSkip)
     return expect(options);
   return check(options);
