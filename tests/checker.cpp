@@ -4,15 +4,17 @@
 // It reads the program's output as bytes as it comes: what it keeps for its messages is bounded,
 // what it judges is not.
 //
-//   checker [OPTION...] -- COMMAND...          runs COMMAND and judges the run
-//   checker --summary FOLDER                   says after the tests why tests failed or skipped
-//   checker --searched-alike FOLDER TEST...    wants the guesser to have searched in all of these
-//                                              tests that left a note in FOLDER, or in none
-//   checker --expect-failure PATTERN -- CHECKER-COMMAND...
+//   checker [OPTION...] -- COMMAND...
+//       runs COMMAND and judges the run
+//   checker --summary FOLDER
+//       says after the tests why tests failed or skipped, from the notes in FOLDER
+//   checker --searched-alike FOLDER -- TEST...
+//       wants the guesser to have searched in all of these tests that left a note in FOLDER, or in
+//       none
+//   checker --expect-failure PATTERN [--memory-limit MIB] -- CHECKER-COMMAND...
 //   checker --expect-skip PATTERN -- CHECKER-COMMAND...
-//           [--memory-limit MIB]
-//                                              the checker's own tests: runs another checker on a
-//                                              near miss and wants it to fail (or skip) saying so
+//       the checker's own tests: runs another checker on a near miss and wants it to fail (or to
+//       skip) saying what the ECMAScript pattern says
 //
 // Options of a run:
 //   --run TEXT            how messages name the run ("guess-trials < small-run.in")
