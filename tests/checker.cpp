@@ -929,7 +929,7 @@ int check(const Options &options) {
     expectedName = std::filesystem::path(options.expectedFile).filename().string();
   }
 
-  Comparison comparison(expected, expectedName);
+  Comparison comparison(std::move(expected), std::move(expectedName));
   CountRules counts;
   Output out;
   ErrorOutput err;
