@@ -2,18 +2,16 @@
 // so that it can be tried with ranges and secrets that the trial driver never passes, and several
 // calls in one process, where a count carried from one call to the next shows. In place of the
 // secret, "each" calls it once for every secret of the range in turn, and "stride:<n>" for every
-// n-th secret from the low end and then the high end. Around each call it writes
-//   calling homeInRTN(<low>, <high>, <secret>, <guessCount>)
-// and then, right after whatever the guesser printed, so that a print left without its line break
-// runs on into it,
-//   homeInRTN(<low>, <high>, <secret>, <guessCount>) returned <count>
-// After that line it says when the call was the first to draw from rand() or to seed it, or the
-// first to read standard input, which the harness owns:
-//   homeInRTN(...) drew from rand()
-//   homeInRTN(...) read standard input
+// n-th secret from the low end and then the high end. Around each call it writes the lines of
+// call_line.h: "calling ..." ahead of it, and "... returned <count>" right after whatever the
+// guesser printed, so that a print left without its line break runs on into it; after that, when
+// the call was the first to draw from rand() or to seed it, or the first to read standard input,
+// which the harness owns, it says so.
 // Standard input must be a file with no line break, so that a read of any kind moves its
 // position (on Windows, ftell() in text mode miscounts a buffered line break).
-// The standard headers come in ahead of the rename below, so that it reaches only the program.
+// The headers come in ahead of the rename below, so that it reaches only the program.
+#include "call_line.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -44,9 +42,8 @@ bool inputTouched(const Seen &seen) {
 }
 
 void call(int low, int high, int secret, int guessCount, Seen &seen) {
-  std::string name = "homeInRTN(" + std::to_string(low) + ", " + std::to_string(high) + ", " +
-                     std::to_string(secret) + ", " + std::to_string(guessCount) + ")";
-  std::cout << "calling " << name << std::endl;
+  std::string name = Call{low, high, secret, guessCount}.name();
+  std::cout << callLine::calling << name << std::endl;
   // The value that rand() gives next, unless the guesser draws or seeds in between.
   const unsigned seed = 12345;
   std::srand(seed);
@@ -55,11 +52,11 @@ void call(int low, int high, int secret, int guessCount, Seen &seen) {
   int answer = homeInRTN(low, high, secret, guessCount);
   bool drew = std::rand() != untouched;
   bool read = inputTouched(seen);
-  std::cout << name << " returned " << answer << '\n';
+  std::cout << name << callLine::returned << answer << '\n';
   if (drew && !seen.rand)
-    std::cout << name << " drew from rand()\n";
+    std::cout << name << callLine::drewFromRand << '\n';
   if (read && !seen.input)
-    std::cout << name << " read standard input\n";
+    std::cout << name << callLine::readInput << '\n';
   std::cout.flush();
   seen.rand = seen.rand || drew;
   seen.input = seen.input || read;

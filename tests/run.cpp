@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #ifdef _WIN32
 #include <windows.h>
 #else
 #include <cerrno>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -65,18 +65,18 @@ DWORD WINAPI readAll(void *context) {
   return 0;
 }
 
-// The signal that a Windows exception code stands for, where it stands for one.
-const char *signalOf(DWORD code) {
+// The signal that a Windows exception code stands for, where it stands for one, else 0.
+int signalOf(DWORD code) {
   switch (code) {
   case 0xC0000005: // an access violation
   case 0xC00000FD: // a stack overflow
-    return "SIGSEGV";
+    return SIGSEGV;
   case 0xC0000094: // an integer division by zero
-    return "SIGFPE";
+    return SIGFPE;
   case 0xC000001D: // an illegal instruction
-    return "SIGILL";
+    return SIGILL;
   default:
-    return nullptr;
+    return 0;
   }
 }
 
@@ -150,7 +150,7 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
   }
   DWORD status = 0;
   GetExitCodeProcess(process.hProcess, &status);
-  if (const char *signal = signalOf(status)) {
+  if (int signal = signalOf(status)) {
     ending.how = Ending::killed;
     ending.signal = signal;
     return ending;
@@ -167,35 +167,6 @@ void endWithTheChecker() {}
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::string signalName(int signal) {
-  switch (signal) {
-  case SIGSEGV:
-    return "SIGSEGV";
-  case SIGABRT:
-    return "SIGABRT";
-  case SIGFPE:
-    return "SIGFPE";
-  case SIGILL:
-    return "SIGILL";
-  case SIGBUS:
-    return "SIGBUS";
-  case SIGKILL:
-    return "SIGKILL";
-  case SIGTERM:
-    return "SIGTERM";
-  case SIGINT:
-    return "SIGINT";
-  case SIGHUP:
-    return "SIGHUP";
-  case SIGPIPE:
-    return "SIGPIPE";
-  case SIGTRAP:
-    return "SIGTRAP";
-  default:
-    return "signal " + std::to_string(signal);
-  }
-}
 
 // The group of the program that runs, which a signal to the checker ends before the checker.
 volatile std::sig_atomic_t runningGroup = 0;
@@ -372,7 +343,7 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
     ending.how = Ending::timedOut;
   } else if (WIFSIGNALED(status)) {
     ending.how = Ending::killed;
-    ending.signal = signalName(WTERMSIG(status));
+    ending.signal = WTERMSIG(status);
   } else {
     ending.how = Ending::exited;
     ending.status = WEXITSTATUS(status);

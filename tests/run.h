@@ -11,7 +11,7 @@
 struct Ending {
   enum How { exited, killed, timedOut, notStarted } how = notStarted;
   int status = 0;
-  std::string signal;      // where killed
+  int signal = 0;          // where killed (see signals.h)
   long maxResidentKiB = 0; // of the program and what it waited for, where the system says
 };
 

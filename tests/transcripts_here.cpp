@@ -100,7 +100,7 @@ int main(int argc, char **argv) {
 #if !(defined(__x86_64__) && defined(__linux__) && defined(__GLIBC__))
   if (compare) {
     std::cout << "skipped: the transcripts were recorded on x86-64 Linux with glibc" << std::endl;
-    return 77;
+    return SKIP_STATUS;
   }
 #endif
   bool same = true;

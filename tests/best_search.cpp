@@ -1,0 +1,182 @@
+// How a search compares with the best one (see best_search.h).
+#include "best_search.h"
+
+#include "words.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+constexpr std::size_t mostRows = 12;
+constexpr std::size_t barWidth = 46;
+
+// An average as the report shows it: two decimals at most, without trailing zeros.
+std::string decimal(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  std::string shown = text;
+  if (shown.find('.') != std::string::npos) {
+    shown.erase(shown.find_last_not_of('0') + 1);
+    if (shown.back() == '.')
+      shown.pop_back();
+  }
+  return shown;
+}
+
+// The most secrets of n that a search names with exactly first..last guesses.
+unsigned long long mostNamed(long long first, long long last, unsigned long long n) {
+  unsigned long long most = 0;
+  for (long long k = first; k <= last && most < n; ++k)
+    most += k - 1 >= 62 ? n : 1ULL << (k - 1);
+  return std::min(most, n);
+}
+
+std::string column(const std::string &text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+// How much more the search takes than the best one, in words.
+std::string verdict(const Spread &spread) {
+  // The totals per secret, compared without rounding: guesses / calls against best / n.
+  long double yours = static_cast<long double>(spread.guesses()) * spread.numbers();
+  long double best = static_cast<long double>(bestTotal(spread.numbers())) * spread.callCount();
+  if (yours == best)
+    return spread.varies ? "Just as many guesses as the best search, on this draw."
+                         : "As good as any search can be.";
+  if (yours < best)
+    return "Fewer guesses than the best search, by the luck of its draws: no search takes fewer "
+           "on average.";
+  double times = static_cast<double>(yours / best);
+  if (times < 2) {
+    long percent = std::lround((times - 1) * 100);
+    if (percent == 0)
+      return "Less than 1% more guesses than the best search.";
+    return "About " + std::to_string(percent) + "% more guesses than the best search.";
+  }
+  std::string factor =
+      times < 10 ? decimal(std::round(times * 10) / 10) : std::to_string(std::lround(times));
+  return "About " + factor + " times the guesses of the best search.";
+}
+
+} // namespace
+
+unsigned long long Spread::callCount() const {
+  unsigned long long all = 0;
+  for (const auto &each : calls)
+    all += each.second;
+  return all;
+}
+
+unsigned long long Spread::guesses() const {
+  unsigned long long all = 0;
+  for (const auto &each : calls)
+    all += static_cast<unsigned long long>(each.first) * each.second;
+  return all;
+}
+
+unsigned long long bestTotal(unsigned long long n) {
+  unsigned long long total = 0, placed = 0, level = 1;
+  for (unsigned long long k = 1; placed < n; ++k, level *= 2) {
+    unsigned long long here = std::min(level, n - placed);
+    total += here * k;
+    placed += here;
+  }
+  return total;
+}
+
+unsigned long long bestMost(unsigned long long n) {
+  unsigned long long most = 0;
+  for (unsigned long long named = 0; named < n; named = named * 2 + 1)
+    ++most;
+  return most;
+}
+
+std::vector<std::string> besideBest(const Spread &spread) {
+  unsigned long long n = spread.numbers(), calls = spread.callCount();
+  long long most = spread.calls.empty() ? 0 : spread.calls.rbegin()->first;
+  std::string range = std::to_string(spread.low) + ".." + std::to_string(spread.high);
+  std::string over = spread.secrets == n
+                         ? "every secret of " + range
+                         : plural(spread.secrets, "secret", "secrets") + " of " + range;
+  std::vector<std::string> lines;
+  lines.push_back("Your search beside the best one, over " + over +
+                  (spread.varies ? ", all " + std::to_string(calls) + " calls:" : ":"));
+  lines.push_back("  yours:    " + decimal(static_cast<double>(spread.guesses()) / calls) +
+                  " guesses on average, " + std::to_string(most) + " at most");
+  lines.push_back("  the best: " + decimal(static_cast<double>(bestTotal(n)) / n) +
+                  " guesses on average, " + std::to_string(bestMost(n)) + " at most");
+  lines.push_back("  " + verdict(spread));
+
+  // One row a count, or a band of counts where there are many; each secret counted once, or,
+  // where counts vary from call to call, each call.
+  long long band = (most + mostRows - 1) / mostRows;
+  unsigned long long each =
+      spread.varies ? 1 : std::max<unsigned long long>(1, calls / spread.secrets);
+  std::vector<std::pair<std::string, std::pair<unsigned long long, unsigned long long>>> rows;
+  unsigned long long widest = 1;
+  for (long long first = 1; first <= most; first += band) {
+    long long last = std::min(most, first + band - 1);
+    unsigned long long took = 0;
+    for (auto at = spread.calls.lower_bound(first); at != spread.calls.end() && at->first <= last;
+         ++at)
+      took += at->second;
+    took /= each;
+    widest = std::max(widest, took);
+    std::string counts = std::to_string(first) + (last > first ? "-" + std::to_string(last) : "");
+    rows.push_back({counts, {took, mostNamed(first, last, n)}});
+  }
+  lines.push_back(std::string("  guesses  ") + (spread.varies ? "   calls" : " secrets") +
+                  (spread.varies ? "" : "  at most"));
+  for (const auto &row : rows) {
+    unsigned long long took = row.second.first;
+    std::size_t bar =
+        took == 0 ? 0
+                  : std::max<std::size_t>(1, static_cast<std::size_t>(took * barWidth / widest));
+    lines.push_back("  " + column(row.first, 7) + "  " + column(std::to_string(took), 8) +
+                    (spread.varies ? "" : "  " + column(std::to_string(row.second.second), 7)) +
+                    "  " + std::string(bar, '#'));
+  }
+  return lines;
+}
+
+std::optional<std::string> beyondFactor(const Spread &spread, double factor) {
+  unsigned long long n = spread.numbers();
+  long double yours = static_cast<long double>(spread.guesses()) * n;
+  long double best = static_cast<long double>(bestTotal(n)) * spread.callCount();
+  if (yours <= best * factor)
+    return std::nullopt;
+  std::ostringstream limit;
+  limit << factor;
+  return "your search takes " +
+         decimal(static_cast<double>(spread.guesses()) / spread.callCount()) +
+         " guesses on average over the secrets of " + std::to_string(spread.low) + ".." +
+         std::to_string(spread.high) + ", more than " + limit.str() + " times the best search's " +
+         decimal(static_cast<double>(bestTotal(n)) / n) + ": this build wants a search within " +
+         limit.str() + " times the best (MAX_TIMES_BEST)";
+}
+
+std::string toNote(const Spread &spread) {
+  std::ostringstream note;
+  note << spread.low << ' ' << spread.high << ' ' << spread.secrets << ' ' << spread.varies;
+  for (const auto &each : spread.calls)
+    note << ' ' << each.first << ' ' << each.second;
+  return note.str();
+}
+
+std::optional<Spread> fromNote(const std::string &text) {
+  std::istringstream note(text);
+  Spread spread;
+  if (!(note >> spread.low >> spread.high >> spread.secrets >> spread.varies) ||
+      spread.high < spread.low)
+    return std::nullopt;
+  long long count;
+  unsigned long long calls;
+  while (note >> count >> calls)
+    spread.calls[count] = calls;
+  if (spread.calls.empty() || spread.secrets == 0 || spread.calls.begin()->first < 1)
+    return std::nullopt;
+  return spread;
+}

@@ -1,0 +1,30 @@
+// The lines in which guesser_calls says what each call of the guesser did, and which the checker
+// reads back:
+//   calling homeInRTN(<low>, <high>, <secret>, <guessCount>)
+//   homeInRTN(<low>, <high>, <secret>, <guessCount>) returned <count>
+// and, after the line of a call that was the first to do so,
+//   homeInRTN(...) drew from rand()
+//   homeInRTN(...) read standard input
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// A call of the guesser: homeInRTN(<low>, <high>, <secret>, <guessCount>).
+struct Call {
+  long long low = 0, high = 0, secret = 0, guessCount = 0;
+  std::string name() const;
+};
+
+namespace callLine {
+constexpr std::string_view calling = "calling ";
+constexpr std::string_view returned = " returned ";
+constexpr std::string_view drewFromRand = " drew from rand()";
+constexpr std::string_view readInput = " read standard input";
+} // namespace callLine
+
+// Each reads its piece of text at at and moves at past it, or leaves at where it was.
+bool readNumber(std::string_view text, std::size_t &at, long long &value);
+bool readText(std::string_view text, std::size_t &at, std::string_view expected);
+bool readCall(std::string_view text, std::size_t &at, Call &call);

@@ -1,0 +1,65 @@
+// The checker's own tests: another checker run on a near miss must fail, or skip, saying why.
+#include "modes.h"
+
+#include "output.h"
+#include "run.h"
+
+#include <iostream>
+#include <regex>
+#include <string>
+
+// Runs another checker on a near miss, and passes only when it fails saying what the pattern
+// says (or, for a skip, ends as a skip saying it), and within --memory-limit: a check that quietly
+// stopped checking, or a skip taken for a success, would leave the suite green while the program
+// is broken.
+int expect(const Options &options) {
+  const long memoryLimitKiB = options.memoryLimit * 1024;
+  Output out;
+  ErrorOutput err;
+  Ending ending = run(options.command, "", options.timeLimit + 10, nullptr, false, out, err);
+  out.finish();
+  std::string said = out.kept;
+#ifdef _WIN32
+  for (std::size_t at; (at = said.find("\r\n")) != std::string::npos;)
+    said.erase(at, 1);
+#endif
+  bool wantsSkip = options.expectSkip.has_value();
+  std::string pattern = wantsSkip ? *options.expectSkip : *options.expectFailure;
+  int wantedStatus = wantsSkip ? skipStatus : failStatus;
+  bool matches;
+  try {
+    matches = std::regex_search(said, std::regex(pattern));
+  } catch (const std::regex_error &) {
+    std::cout << "the pattern '" << pattern << "' is no regular expression" << std::endl;
+    return failStatus;
+  }
+  std::string problem;
+  if (!wantsSkip && ending.how == Ending::exited && ending.status == skipStatus) {
+    // The check cannot run here, and so neither can its test.
+    std::cout << said;
+    note(options, "skipped", said.substr(said.find(' ') + 1, said.find('\n') - said.find(' ') - 1));
+    return skipStatus;
+  }
+  if (ending.how != Ending::exited)
+    problem = "the checker did not end by itself";
+  else if (ending.status == 0)
+    problem = "the checker passed what it must reject, where it should say '" + pattern + "'";
+  else if (ending.status != wantedStatus)
+    problem = "the checker ended with status " + std::to_string(ending.status) + ", not " +
+              std::to_string(wantedStatus) + (wantsSkip ? " (a skip)" : " (a failure)");
+  else if (!matches)
+    problem = "the checker's message does not say '" + pattern + "'";
+  else if (memoryLimitKiB > 0 && ending.maxResidentKiB > memoryLimitKiB)
+    problem = "the checker took " + std::to_string(ending.maxResidentKiB / 1024) +
+              " MiB of memory, more than the " + std::to_string(memoryLimitKiB / 1024) +
+              " MiB it may";
+  if (problem.empty())
+    return 0;
+  note(options, "failed", problem);
+  std::cout << problem << "; it said:\n" << said;
+  if (err.bytes > 0)
+    for (const std::string &line : err.start())
+      std::cout << line << "\n";
+  std::cout << "the test of the checker failed" << std::endl;
+  return failStatus;
+}

@@ -1,0 +1,136 @@
+// The checker's command line (see options.h).
+#include "options.h"
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+const char *const modes = R"(usage:
+  checker [OPTION...] -- COMMAND...
+      runs COMMAND and judges the run
+  checker --summary FOLDER
+      says after the tests why tests failed or skipped, from the notes in FOLDER, or how the
+      search compares with the best one
+  checker --searched-alike FOLDER -- TEST...
+      wants the guesser to have searched in all of these tests that left a note in FOLDER, or in
+      none
+  checker --expect-failure PATTERN [--memory-limit MIB] -- COMMAND...
+  checker --expect-skip PATTERN -- COMMAND...
+      the checker's own tests: runs another checker on a near miss and wants it to fail (or to
+      skip) saying what the ECMAScript pattern says
+)";
+
+// One row an option: its name, what its value is called (none for a switch), what it does, and
+// how it sets the options.
+struct Row {
+  const char *name;
+  const char *value;
+  const char *help;
+  void (*set)(Options &, const std::string &);
+};
+
+// clang-format off
+const Row rows[] = {
+    {"--run", "TEXT", "how messages name the run (\"guess-trials < small-run.in\")",
+     [](Options &o, const std::string &v) { o.run = v; }},
+    {"--input", "FILE", "the program's standard input (else it has an empty one)",
+     [](Options &o, const std::string &v) { o.input = v; }},
+    {"--expected", "FILE", "the exact standard output, or",
+     [](Options &o, const std::string &v) { o.expectedFile = v; }},
+    {"--expected-line", "TEXT", "the single line the program must write, or",
+     [](Options &o, const std::string &v) { o.expectedLine = v; }},
+    {"--last-line", "PATTERN", "an ECMAScript pattern that the last line must match as a whole",
+     [](Options &o, const std::string &v) { o.lastLine = v; }},
+    {"--stdout-file", "FILE", "send standard output to FILE instead of judging it",
+     [](Options &o, const std::string &v) { o.stdoutFile = v; }},
+    {"--stdout-closed", nullptr, "start the program with its standard output closed",
+     [](Options &o, const std::string &) { o.stdoutClosed = true; }},
+    {"--count-rules", nullptr, "judge every guess count that the output shows",
+     [](Options &o, const std::string &) { o.countRules = true; }},
+    {"--measure", "LOW..HIGH", "keep the counts of the calls on that range, for the summary",
+     [](Options &o, const std::string &v) {
+       std::size_t dots = v.find("..");
+       if (dots != std::string::npos)
+         o.measure = {std::atoll(v.substr(0, dots).c_str()), std::atoll(v.c_str() + dots + 2)};
+     }},
+    {"--max-times-best", "FACTOR", "fail where the measured average passes FACTOR times "
+     "the best search's", [](Options &o, const std::string &v) { o.maxTimesBest = std::atof(v.c_str()); }},
+    {"--stderr-allowed", nullptr, "standard error is no failure by itself; it is shown with one",
+     [](Options &o, const std::string &) { o.stderrAllowed = true; }},
+    {"--status", "N", "the exit status expected (0)",
+     [](Options &o, const std::string &v) { o.status = std::atoi(v.c_str()); }},
+    {"--time-limit", "SECONDS", "the program's time limit (5)",
+     [](Options &o, const std::string &v) { o.timeLimit = std::atof(v.c_str()); }},
+    {"--emulated", nullptr, "the program runs under an emulator: a time-out names TIME_LIMIT_SCALE",
+     [](Options &o, const std::string &) { o.emulated = true; }},
+    {"--test", "NAME", "the test's name, for its kept output and its notes",
+     [](Options &o, const std::string &v) { o.test = v; }},
+    {"--keep", "FOLDER", "where a run whose output differs keeps it, as <test>.out",
+     [](Options &o, const std::string &v) { o.keep = v; }},
+    {"--notes", "FOLDER", "where a run leaves a note of how it went, for the summary",
+     [](Options &o, const std::string &v) { o.notes = v; }},
+    {"--report", "FILE", "the file in which a bash script (lib.sh) says what it found itself",
+     [](Options &o, const std::string &v) { o.report = v; }},
+    {"--skip", "REASON", "the test cannot run on this machine: end as a skip at once",
+     [](Options &o, const std::string &v) { o.skip = v; }},
+    {"--summary", "FOLDER", "the mode after the tests (see above)",
+     [](Options &o, const std::string &v) { o.summary = v; }},
+    {"--searched-alike", "FOLDER", "the mode that compares the tests' notes (see above)",
+     [](Options &o, const std::string &v) { o.searchedAlike = v; }},
+    {"--expect-failure", "PATTERN", "the mode of the checker's own tests (see above)",
+     [](Options &o, const std::string &v) { o.expectFailure = v; }},
+    {"--expect-skip", "PATTERN", "the same, for a skip",
+     [](Options &o, const std::string &v) { o.expectSkip = v; }},
+    {"--memory-limit", "MIB", "the most memory the checker that --expect-failure runs may take",
+     [](Options &o, const std::string &v) { o.memoryLimit = std::atol(v.c_str()); }},
+};
+// clang-format on
+
+[[noreturn]] void usage(const std::string &why) {
+  std::ostream &out = why.empty() ? std::cout : std::cerr;
+  if (!why.empty())
+    out << "checker: " << why << "\n";
+  out << modes << "options:\n";
+  for (const Row &row : rows) {
+    std::string shown =
+        std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
+    out << shown << std::string(shown.size() < 26 ? 26 - shown.size() : 1, ' ') << row.help << "\n";
+  }
+  std::exit(why.empty() ? 0 : 2);
+}
+
+} // namespace
+
+Options parse(int argc, char **argv) {
+  Options options;
+  int i = 1;
+  for (; i < argc; ++i) {
+    std::string name = argv[i];
+    if (name == "--") {
+      ++i;
+      break;
+    }
+    if (name == "--help")
+      usage("");
+    const Row *found = nullptr;
+    for (const Row &row : rows)
+      if (name == row.name)
+        found = &row;
+    if (!found)
+      usage("unknown option " + name);
+    std::string value;
+    if (found->value) {
+      if (i + 1 >= argc)
+        usage(name + " wants " + found->value);
+      value = argv[++i];
+    }
+    found->set(options, value);
+  }
+  for (; i < argc; ++i)
+    options.command.push_back(argv[i]);
+  if (options.summary.empty() && options.searchedAlike.empty() && options.skip.empty() &&
+      options.command.empty())
+    usage("no command to run");
+  return options;
+}

@@ -1,0 +1,24 @@
+// The checker's command line: one table of options, which both reads the command line and says
+// the usage, so that the two cannot disagree.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+struct Options {
+  std::vector<std::string> command;
+  std::string run, input, expectedFile, test, keep, notes, report, skip;
+  std::optional<std::string> expectedLine, lastLine, stdoutFile;
+  bool stdoutClosed = false, countRules = false, stderrAllowed = false, emulated = false;
+  int status = 0;
+  double timeLimit = 5;
+  std::optional<std::pair<long long, long long>> measure;
+  std::optional<double> maxTimesBest;
+  std::string summary, searchedAlike;
+  std::optional<std::string> expectFailure, expectSkip;
+  long memoryLimit = 0; // MiB, for the checker that --expect-failure runs, where the system says
+};
+
+// Reads the command line, or ends the checker with its usage and status 2.
+Options parse(int argc, char **argv);

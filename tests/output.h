@@ -1,0 +1,236 @@
+// What a run printed, taken as it comes: standard output compared byte for byte with what is
+// expected, its lines handed to the count rules, and the start of standard error. What is kept
+// for the messages is bounded, however much the run prints.
+#pragma once
+
+#include "count_rules.h"
+#include "line.h"
+#include "run.h"
+#include "words.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+constexpr std::size_t outputKept = 4 << 20; // of standard output, for the file a failure keeps
+constexpr std::size_t errorKept = 4 << 10;  // of standard error, for its first lines
+constexpr int errorLinesShown = 5;
+
+// Compares the output, byte for byte as it comes, with the expected bytes, and keeps the place
+// of the first difference with the lines on both sides.
+class Comparison {
+public:
+  Comparison(std::string expected, std::string name)
+      : expected(std::move(expected)), name(std::move(name)) {}
+
+  void byte(char c, const Line &current) {
+    if (differs) {
+      if (!seenEnded) {
+        if (c == '\n')
+          seenEnded = true;
+        else
+          seen.add(c);
+      }
+      return;
+    }
+    if (at < expected.size() && expected[at] == c) {
+      ++at;
+      if (c == '\n') {
+        ++lineNumber;
+        lineStart = at;
+      }
+      return;
+    }
+    differ(current);
+    byte(c, current);
+  }
+
+  void finish(const Line &current) {
+    if (!differs && at < expected.size()) {
+      differ(current);
+      outputEnded = true;
+    }
+  }
+
+  bool same() const { return !differs; }
+
+  std::vector<std::string> said() const {
+    std::size_t expectedEnd = expected.find('\n', lineStart);
+    bool expectedEnded = expectedEnd != std::string::npos;
+    std::string expectedLine =
+        expected.substr(lineStart, expectedEnded ? expectedEnd - lineStart : std::string::npos);
+    std::string wanted = lineStart == expected.size()
+                             ? "nothing: the output should end before it"
+                             : quote(expectedLine, expectedLine.size(), expectedEnded);
+    std::string had = outputEnded && seen.length == 0 ? "nothing: the output ends before it"
+                                                      : quote(seen.start, seen.length, seenEnded);
+    std::vector<std::string> lines = {
+        "standard output differs from " + name + " at line " + std::to_string(lineNumber) +
+            (column > 0 ? ", after its first " + plural(column, "byte", "bytes") : "") + ":",
+        "  expected " + wanted, "  seen     " + had};
+    if (column < shownWidth && column <= seen.start.size() && lineStart < expected.size() &&
+        !(outputEnded && seen.length == 0))
+      lines.push_back("           " + std::string(shownColumn(seen.start, column), ' ') + "^");
+    return lines;
+  }
+
+private:
+  std::string expected, name;
+  std::size_t at = 0, lineStart = 0;
+  unsigned long long lineNumber = 1;
+  bool differs = false, outputEnded = false;
+  std::size_t column = 0;
+  Line seen; // the output's line where it differs
+  bool seenEnded = false;
+
+  void differ(const Line &current) {
+    differs = true;
+    column = at - lineStart;
+    seen = current;
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// What a run printed
+
+// Takes standard output as it comes: keeps its start for the file that a failure keeps, its last
+// line, and hands each byte to the comparison and each line to the count rules. Where the C
+// library writes CR LF for a line break (Windows), exactly that pair is taken as one.
+class Output : public Sink {
+public:
+  Comparison *comparison = nullptr;
+  CountRules *counts = nullptr;
+
+  void take(const char *data, std::size_t size) override {
+    bytes += size;
+    if (kept.size() < outputKept)
+      kept.append(data, std::min(size, outputKept - kept.size()));
+#ifndef _WIN32
+    // Where no comparison wants each byte, whole pieces of a line at once.
+    if (!comparison) {
+      for (const char *at = data, *end = data + size; at < end;) {
+        const char *lineEnd = static_cast<const char *>(std::memchr(at, '\n', end - at));
+        current.add(at, (lineEnd ? lineEnd : end) - at);
+        if (!lineEnd)
+          break;
+        endLine();
+        at = lineEnd + 1;
+      }
+      return;
+    }
+#endif
+    for (std::size_t i = 0; i < size; ++i) {
+#ifdef _WIN32
+      if (heldReturn && data[i] != '\n')
+        byte('\r');
+      heldReturn = data[i] == '\r';
+      if (heldReturn)
+        continue;
+#endif
+      byte(data[i]);
+    }
+  }
+
+  void finish() {
+    if (heldReturn)
+      byte('\r');
+    heldReturn = false;
+    if (current.length > 0 && counts)
+      counts->line(current);
+    if (comparison)
+      comparison->finish(current);
+  }
+
+  // The last line: the unfinished one at the end, or else the last that ended.
+  const Line &lastLine() const { return lastEnded() ? finished : current; }
+  bool lastEnded() const { return current.length == 0; }
+
+  unsigned long long bytes = 0;
+  std::string kept;
+
+private:
+  Line current, finished;
+  bool heldReturn = false;
+
+  void byte(char c) {
+    if (comparison)
+      comparison->byte(c, current);
+    if (c != '\n')
+      current.add(c);
+    else
+      endLine();
+  }
+
+  void endLine() {
+    if (counts)
+      counts->line(current);
+    std::swap(finished, current);
+    current.clear();
+  }
+};
+
+// Takes standard error as it comes: its start, and how many bytes and lines it holds.
+class ErrorOutput : public Sink {
+public:
+  void take(const char *data, std::size_t size) override {
+    if (size == 0)
+      return;
+    if (bytes == 0 || lastByte == '\n')
+      ++lines;
+    bytes += size;
+    if (kept.size() < errorKept)
+      kept.append(data, std::min(size, errorKept - kept.size()));
+    for (const char *at = data, *end = data + size;
+         (at = static_cast<const char *>(std::memchr(at, '\n', end - at))) != nullptr; ++at)
+      if (at + 1 < end)
+        ++lines;
+    lastByte = data[size - 1];
+  }
+
+  // Its first lines, each on a line of its own and in quotes, and how many more there are.
+  std::vector<std::string> start() const {
+    std::vector<std::string> shown;
+    std::size_t at = 0;
+    while (at < kept.size() && static_cast<int>(shown.size()) < errorLinesShown) {
+      std::size_t end = kept.find('\n', at);
+      bool ended = end != std::string::npos;
+      std::string line = kept.substr(at, ended ? end - at : std::string::npos);
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+      shown.push_back("  " + quote(line, line.size(), ended || bytes > kept.size()));
+      at = ended ? end + 1 : kept.size();
+    }
+    if (lines > shown.size())
+      shown.push_back("  ... and " + plural(lines - shown.size(), "more line", "more lines"));
+    return shown;
+  }
+
+  // The line in which a sanitizer names what it found, if it wrote one.
+  std::string finding() const {
+    static const char *const marks[] = {"runtime error:", "ERROR: AddressSanitizer",
+                                        "ERROR: LeakSanitizer"};
+    for (const char *mark : marks) {
+      std::size_t at = kept.find(mark);
+      if (at == std::string::npos)
+        continue;
+      std::size_t start = kept.rfind('\n', at);
+      start = start == std::string::npos ? 0 : start + 1;
+      std::size_t end = kept.find('\n', at);
+      // The file without its folders, which can take a screen's width.
+      std::size_t folders = kept.find_last_of("/\\", at);
+      if (folders != std::string::npos && folders >= start)
+        start = folders + 1;
+      return kept.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    }
+    return "";
+  }
+
+  unsigned long long bytes = 0, lines = 0;
+
+private:
+  std::string kept;
+  char lastByte = '\n';
+};

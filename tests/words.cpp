@@ -1,0 +1,82 @@
+// How the messages of the tests word what they show (see words.h).
+#include "words.h"
+
+#include <algorithm>
+#include <cstdio>
+
+std::string plural(unsigned long long count, const std::string &one, const std::string &many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string quote(const std::string &start, unsigned long long length, bool ended) {
+  std::string shown = "'";
+  std::size_t upTo = std::min<std::size_t>(start.size(), shownWidth);
+  for (std::size_t i = 0; i < upTo; ++i) {
+    unsigned char byte = static_cast<unsigned char>(start[i]);
+    if (byte == '\r')
+      shown += "\\r";
+    else if (byte == '\t')
+      shown += "\\t";
+    else if (byte == '\0')
+      shown += "\\0";
+    else if (byte == '\\')
+      shown += "\\\\";
+    else if (byte < 0x20 || byte >= 0x7f) {
+      char escape[5];
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      shown += escape;
+    } else
+      shown += static_cast<char>(byte);
+  }
+  shown += "'";
+  if (length > upTo)
+    shown += "... (" + std::to_string(length - upTo) + " more characters)";
+  if (!ended)
+    shown += " with no line break after it";
+  return shown;
+}
+
+std::size_t shownColumn(const std::string &start, std::size_t bytes) {
+  return quote(start.substr(0, bytes), bytes, true).size() - 1;
+}
+
+std::string anOrdinal(unsigned long long k) {
+  static const char *const words[] = {"first", "second",  "third",  "fourth", "fifth",
+                                      "sixth", "seventh", "eighth", "ninth",  "tenth"};
+  std::string word;
+  if (k >= 1 && k <= 10) {
+    word = words[k - 1];
+  } else {
+    const char *suffix = "th";
+    if (k % 100 < 11 || k % 100 > 13)
+      suffix = k % 10 == 1 ? "st" : k % 10 == 2 ? "nd" : k % 10 == 3 ? "rd" : "th";
+    word = std::to_string(k) + suffix;
+  }
+  std::string digits = std::to_string(k);
+  bool vowel = word[0] == 'e' || digits[0] == '8' ||
+               (k >= 10 && digits.size() % 3 == 2 &&
+                (digits.rfind("11", 0) == 0 || digits.rfind("18", 0) == 0));
+  if (k >= 1 && k <= 10)
+    vowel = word[0] == 'e';
+  return (vowel ? "an " : "a ") + word;
+}
+
+std::size_t fitting(const std::string &text, std::size_t from, std::size_t width) {
+  std::size_t at = from, columns = 0;
+  while (at < text.size()) {
+    std::size_t next = at + 1, unitColumns = 1;
+    unsigned char byte = static_cast<unsigned char>(text[at]);
+    if (byte == '\\' && next < text.size()) {
+      next = text[next] == 'x' ? std::min(text.size(), next + 3) : next + 1;
+      unitColumns = next - at;
+    } else if (byte >= 0xc0) {
+      while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xc0) == 0x80)
+        ++next;
+    }
+    if (columns + unitColumns > width)
+      break;
+    columns += unitColumns;
+    at = next;
+  }
+  return at - from;
+}

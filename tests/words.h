@@ -1,0 +1,24 @@
+// How the messages of the tests word what they show: counts, ordinals, and a line of bytes in
+// quotes with each byte that does not print as an escape.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+constexpr std::size_t shownWidth = 150; // the most of a line that a message shows
+
+std::string plural(unsigned long long count, const std::string &one, const std::string &many);
+
+// A line as a message shows it: in quotes, each byte that does not print as an escape, cut to a
+// screen's width, with how much was cut counted by the line's whole length.
+std::string quote(const std::string &start, unsigned long long length, bool ended);
+
+// How many characters a line's first bytes take once quoted, for a caret under a byte.
+std::size_t shownColumn(const std::string &start, std::size_t bytes);
+
+// An ordinal with its article, for "a second guess", "an 11th guess".
+std::string anOrdinal(unsigned long long k);
+
+// How many bytes of text, from the byte from, fit in width columns, without cutting an escape
+// that quote() wrote or a character of several bytes in two.
+std::size_t fitting(const std::string &text, std::size_t from, std::size_t width);
