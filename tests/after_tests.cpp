@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace {
@@ -16,12 +17,14 @@ constexpr std::size_t summaryWidth = 200; // the most of a reason that the summa
 }
 
 // Says why each test failed, in the first line of its reason, and why tests were skipped, so that
-// the last screen of the run says it; and where every count was -1, that nothing was judged.
+// the last screen of the run says it; where every test passed, how the search compares with the
+// best one, or, where every count was -1, that nothing was judged.
 int summarize(const std::string &folder) {
   std::error_code error;
   std::map<std::string, std::string> failed;
   std::map<std::string, unsigned long long> skipped;
   bool unsearched = false, searched = false;
+  std::optional<Spread> measured;
   for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
     std::filesystem::path path = entry.path();
     std::string kind = path.extension().string();
@@ -35,13 +38,19 @@ int summarize(const std::string &folder) {
       unsearched = true;
     else if (kind == ".searched")
       searched = true;
+    else if (kind == ".measured")
+      measured = fromNote(reason);
   }
-  if (unsearched && !searched && failed.empty())
-    std::cout << "The guesser answers -1 on every call: it makes no search yet, so its counts "
-                 "are not judged."
-              << std::endl;
   for (const auto &each : skipped)
     std::cout << "Skipped " << plural(each.second, "test", "tests") << ": " << each.first
+              << std::endl;
+  // A search that every test found right is set beside the best one, last.
+  if (failed.empty() && searched && measured)
+    for (const std::string &line : besideBest(*measured))
+      std::cout << line << std::endl;
+  if (failed.empty() && unsearched && !searched)
+    std::cout << "The guesser answers -1 on every call: it makes no search yet, so its counts "
+                 "are not judged."
               << std::endl;
   if (!failed.empty()) {
     std::cout << "Why the tests failed (each test's output above says more):" << std::endl;

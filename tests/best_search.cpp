@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr std::size_t mostRows = 12;
-constexpr std::size_t barWidth = 46;
+constexpr long long mostRows = 14; // rows of counts; more counts than that are put in bands
+constexpr std::size_t width = 80;  // of the report, bars and all
 
 // An average as the report shows it: two decimals at most, without trailing zeros.
 std::string decimal(double value) {
@@ -98,46 +98,68 @@ std::vector<std::string> besideBest(const Spread &spread) {
   unsigned long long n = spread.numbers(), calls = spread.callCount();
   long long most = spread.calls.empty() ? 0 : spread.calls.rbegin()->first;
   std::string range = std::to_string(spread.low) + ".." + std::to_string(spread.high);
-  std::string over = spread.secrets == n
-                         ? "every secret of " + range
-                         : plural(spread.secrets, "secret", "secrets") + " of " + range;
+  std::string which = spread.secrets == n
+                          ? "every secret of " + range
+                          : plural(spread.secrets, "secret", "secrets") + " of " + range;
   std::vector<std::string> lines;
-  lines.push_back("Your search beside the best one, over " + over +
+  lines.push_back("Your search beside the best one, over " + which +
                   (spread.varies ? ", all " + std::to_string(calls) + " calls:" : ":"));
+  // Each secret once, as the best search's total counts them; a search that varies from call to
+  // call has no one total.
+  std::string yoursInAll =
+      spread.varies
+          ? ""
+          : " (" + std::to_string(spread.guesses() / (calls / spread.secrets)) + " in all)";
   lines.push_back("  yours:    " + decimal(static_cast<double>(spread.guesses()) / calls) +
-                  " guesses on average, " + std::to_string(most) + " at most");
+                  " guesses on average, " + std::to_string(most) + " at most" + yoursInAll);
   lines.push_back("  the best: " + decimal(static_cast<double>(bestTotal(n)) / n) +
-                  " guesses on average, " + std::to_string(bestMost(n)) + " at most");
+                  " guesses on average, " + std::to_string(bestMost(n)) + " at most (" +
+                  std::to_string(bestTotal(n)) + " in all)");
   lines.push_back("  " + verdict(spread));
 
   // One row a count, or a band of counts where there are many; each secret counted once, or,
   // where counts vary from call to call, each call.
-  long long band = (most + mostRows - 1) / mostRows;
+  long long band = 1; // 1, 2, 5, 10, 20, 50, ... counts: the narrowest that needs few rows
+  for (long long scale = 1; band * mostRows < most; scale *= 10)
+    for (long long step : {1, 2, 5})
+      if (band * mostRows < most)
+        band = step * scale;
   unsigned long long each =
       spread.varies ? 1 : std::max<unsigned long long>(1, calls / spread.secrets);
-  std::vector<std::pair<std::string, std::pair<unsigned long long, unsigned long long>>> rows;
-  unsigned long long widest = 1;
+  struct Row {
+    std::string counts, took, most;
+  };
+  std::vector<Row> rows = {{"guesses", spread.varies ? "calls" : "secrets", "at most"}};
+  std::vector<unsigned long long> tookAt;
+  std::size_t widths[3] = {};
   for (long long first = 1; first <= most; first += band) {
     long long last = std::min(most, first + band - 1);
     unsigned long long took = 0;
     for (auto at = spread.calls.lower_bound(first); at != spread.calls.end() && at->first <= last;
          ++at)
       took += at->second;
-    took /= each;
-    widest = std::max(widest, took);
-    std::string counts = std::to_string(first) + (last > first ? "-" + std::to_string(last) : "");
-    rows.push_back({counts, {took, mostNamed(first, last, n)}});
+    tookAt.push_back(took / each);
+    rows.push_back({std::to_string(first) + (last > first ? "-" + std::to_string(last) : ""),
+                    std::to_string(took / each), std::to_string(mostNamed(first, last, n))});
   }
-  lines.push_back(std::string("  guesses  ") + (spread.varies ? "   calls" : " secrets") +
-                  (spread.varies ? "" : "  at most"));
-  for (const auto &row : rows) {
-    unsigned long long took = row.second.first;
-    std::size_t bar =
-        took == 0 ? 0
-                  : std::max<std::size_t>(1, static_cast<std::size_t>(took * barWidth / widest));
-    lines.push_back("  " + column(row.first, 7) + "  " + column(std::to_string(took), 8) +
-                    (spread.varies ? "" : "  " + column(std::to_string(row.second.second), 7)) +
-                    "  " + std::string(bar, '#'));
+  for (const Row &row : rows) {
+    widths[0] = std::max(widths[0], row.counts.size());
+    widths[1] = std::max(widths[1], row.took.size());
+    widths[2] = std::max(widths[2], row.most.size());
+  }
+  // The most at each count holds for one search, not for calls that each search another way.
+  std::size_t used = 2 + widths[0] + 2 + widths[1] + 2 + (spread.varies ? 0 : widths[2] + 2);
+  std::size_t barWidth = width > used ? width - used : 1;
+  unsigned long long widest = *std::max_element(tookAt.begin(), tookAt.end());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    std::string line = "  " + column(rows[i].counts, widths[0]) + "  " +
+                       column(rows[i].took, widths[1]) +
+                       (spread.varies ? "" : "  " + column(rows[i].most, widths[2]));
+    if (i > 0 && tookAt[i - 1] > 0)
+      line += "  " + std::string(std::max<std::size_t>(1, static_cast<std::size_t>(
+                                                              tookAt[i - 1] * barWidth / widest)),
+                                 '#');
+    lines.push_back(line);
   }
   return lines;
 }

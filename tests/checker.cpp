@@ -142,6 +142,8 @@ int check(const Options &options) {
     out.comparison = &comparison;
   if (options.countRules)
     out.counts = &counts;
+  if (options.measure)
+    counts.measure(options.measure->first, options.measure->second);
   if (!options.report.empty()) {
     std::remove(options.report.c_str());
 #ifdef _WIN32
@@ -255,8 +257,21 @@ int check(const Options &options) {
     append(said, comparison.said());
     keepOutput();
   }
-  if (options.countRules)
+  std::optional<Spread> measured = counts.measured();
+  if (options.countRules) {
     append(said, counts.broken());
+    // An assignment that asks for a search near the best one judges how near it is.
+    if (said.empty() && options.maxTimesBest) {
+      std::ostringstream factor;
+      factor << *options.maxTimesBest;
+      if (!measured)
+        said.push_back("the guesser answers -1: it makes no search yet, and this build wants one "
+                       "within " +
+                       factor.str() + " times the best (MAX_TIMES_BEST)");
+      else if (auto beyond = beyondFactor(*measured, *options.maxTimesBest))
+        said.push_back(*beyond);
+    }
+  }
   if (ending.status != options.status && inCall.empty()) // else said with the call
     said.push_back("exit status is " + status + ", expected " + std::to_string(options.status));
   if (!said.empty()) {
@@ -268,6 +283,8 @@ int check(const Options &options) {
   }
   if (options.countRules)
     note(options, counts.onlyMinusOne() ? "unsearched" : "searched", "");
+  if (measured)
+    note(options, "measured", toNote(*measured));
   return 0;
 }
 
