@@ -175,9 +175,9 @@ std::optional<std::string> beyondFactor(const Spread &spread, double factor) {
   return "your search takes " +
          decimal(static_cast<double>(spread.guesses()) / spread.callCount()) +
          " guesses on average over the secrets of " + std::to_string(spread.low) + ".." +
-         std::to_string(spread.high) + ", more than " + limit.str() + " times the best search's " +
-         decimal(static_cast<double>(bestTotal(n)) / n) + ": this build wants a search within " +
-         limit.str() + " times the best (MAX_TIMES_BEST)";
+         std::to_string(spread.high) + ", and the best search " +
+         decimal(static_cast<double>(bestTotal(n)) / n) + ": this build wants at most " +
+         limit.str() + " times the best (MAX_TIMES_BEST=" + limit.str() + ")";
 }
 
 std::string toNote(const Spread &spread) {

@@ -266,8 +266,8 @@ int check(const Options &options) {
       factor << *options.maxTimesBest;
       if (!measured)
         said.push_back("the guesser answers -1: it makes no search yet, and this build wants one "
-                       "within " +
-                       factor.str() + " times the best (MAX_TIMES_BEST)");
+                       "of at most " +
+                       factor.str() + " times the best (MAX_TIMES_BEST=" + factor.str() + ")");
       else if (auto beyond = beyondFactor(*measured, *options.maxTimesBest))
         said.push_back(*beyond);
     }
