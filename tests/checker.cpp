@@ -272,6 +272,17 @@ int check(const Options &options) {
         said.push_back(*beyond);
     }
   }
+  // A program that leaves work running is wrong, even where all that it printed was right.
+  if (!ending.left.empty()) {
+    std::string names;
+    for (std::size_t i = 0; i < ending.left.size() && i < 3; ++i)
+      names += (i > 0 ? ", " : "") + quote(ending.left[i], ending.left[i].size(), true);
+    if (ending.left.size() > 3)
+      names += " and " + std::to_string(ending.left.size() - 3) + " more";
+    said.push_back("the program left " + plural(ending.left.size(), "process", "processes") +
+                   " running after it ended: " + names +
+                   "; the checker ended it, but a run must end all that it starts");
+  }
   if (ending.status != options.status && inCall.empty()) // else said with the call
     said.push_back("exit status is " + status + ", expected " + std::to_string(options.status));
   if (!said.empty()) {
@@ -295,7 +306,7 @@ int main(int argc, char **argv) {
     return summarize(options.summary);
   if (!options.searchedAlike.empty())
     return searchedAlike(options);
-  if (options.expectFailure || options.expectSkip)
+  if (options.expectFailure || options.expectSkip || options.expectSignal)
     return expect(options);
   return check(options);
 }

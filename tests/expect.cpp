@@ -3,6 +3,8 @@
 
 #include "output.h"
 #include "run.h"
+#include "signals.h"
+#include "words.h"
 
 #include <iostream>
 #include <regex>
@@ -24,7 +26,7 @@ int expect(const Options &options) {
     said.erase(at, 1);
 #endif
   bool wantsSkip = options.expectSkip.has_value();
-  std::string pattern = wantsSkip ? *options.expectSkip : *options.expectFailure;
+  std::string pattern = options.expectSkip.value_or(options.expectFailure.value_or(""));
   int wantedStatus = wantsSkip ? skipStatus : failStatus;
   bool matches;
   try {
@@ -40,7 +42,16 @@ int expect(const Options &options) {
     note(options, "skipped", said.substr(said.find(' ') + 1, said.find('\n') - said.find(' ') - 1));
     return skipStatus;
   }
-  if (ending.how != Ending::exited)
+  bool wantsSignal = options.expectSignal.has_value();
+  if (!ending.left.empty())
+    problem = "the checker left " + plural(ending.left.size(), "process", "processes") +
+              " of its run running after it ended, as '" + ending.left.front() + "'";
+  else if (wantsSignal)
+    problem = ending.how == Ending::killed && ending.signal == *options.expectSignal
+                  ? ""
+                  : "the checker did not end by the " + signalName(*options.expectSignal) +
+                        " it was sent";
+  else if (ending.how != Ending::exited)
     problem = "the checker did not end by itself";
   else if (ending.status == 0)
     problem = "the checker passed what it must reject, where it should say '" + pattern + "'";

@@ -1,6 +1,8 @@
 // The checker's command line (see options.h).
 #include "options.h"
 
+#include "signals.h"
+
 #include <cstdlib>
 #include <iostream>
 
@@ -17,6 +19,7 @@ const char *const modes = R"(usage:
       none
   checker --expect-failure PATTERN [--memory-limit MIB] -- COMMAND...
   checker --expect-skip PATTERN -- COMMAND...
+  checker --expect-signal SIGNAL -- COMMAND...
       the checker's own tests: runs another checker on a near miss and wants it to fail (or to
       skip) saying what the ECMAScript pattern says
 )";
@@ -82,6 +85,9 @@ const Row rows[] = {
      [](Options &o, const std::string &v) { o.expectFailure = v; }},
     {"--expect-skip", "PATTERN", "the same, for a skip",
      [](Options &o, const std::string &v) { o.expectSkip = v; }},
+    {"--expect-signal", "SIGNAL", "the same, for a checker that its program sends SIGNAL to: it "
+     "must end by it, and end all of its run first",
+     [](Options &o, const std::string &v) { o.expectSignal = signalNumber(v); }},
     {"--memory-limit", "MIB", "the most memory the checker that --expect-failure runs may take",
      [](Options &o, const std::string &v) { o.memoryLimit = std::atol(v.c_str()); }},
 };

@@ -17,6 +17,7 @@ struct Options {
   std::optional<double> maxTimesBest;
   std::string summary, searchedAlike;
   std::optional<std::string> expectFailure, expectSkip;
+  std::optional<int> expectSignal;
   long memoryLimit = 0; // MiB, for the checker that --expect-failure runs, where the system says
 };
 

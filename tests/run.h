@@ -1,6 +1,10 @@
-// Runs a program of the tests for the checker: with a time limit, in a process group of its own
-// (a job object on Windows) so that the limit ends all that it started, with its standard input
-// from a file, and its standard output and standard error handed on as they come.
+// Runs a program of the tests for the checker: with a time limit, with its standard input from a
+// file, and its standard output and standard error handed on as they come. Nothing that the
+// program starts outlives its run: on POSIX systems a guard process stands between the checker
+// and the program, which on Linux becomes the subreaper of all that the program starts, in
+// whatever group or session, and elsewhere ends the program's process group; when the program
+// has ended, at the time limit, and when the checker ends, however it ends, the guard ends what is
+// left (run_posix.cpp). On Windows a job object does it (run_windows.cpp).
 #pragma once
 
 #include <cstddef>
@@ -13,6 +17,9 @@ struct Ending {
   int status = 0;
   int signal = 0;          // where killed (see signals.h)
   long maxResidentKiB = 0; // of the program and what it waited for, where the system says
+  // What the program left running after it ended, each by its command line, where the system
+  // tells (Linux); all of it has been ended since.
+  std::vector<std::string> left;
 };
 
 // What takes a stream of the program's output as it comes.
@@ -31,6 +38,6 @@ protected:
 Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
            const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err);
 
-// Sees to it that a Ctrl-C, SIGTERM or SIGHUP that ends the checker ends the program's group
-// first (on Windows the job object does it).
+// Sees to it that a Ctrl-C, SIGTERM or SIGHUP that ends the checker ends all that the program
+// started before the checker ends (on Windows the job object does it).
 void endWithTheChecker();

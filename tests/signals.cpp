@@ -52,3 +52,10 @@ std::string explainSignal(int number) {
     return signalName(number);
   return std::string(signal->name) + " (" + signal->meaning + ")";
 }
+
+int signalNumber(const std::string &name) {
+  for (const Known &each : known)
+    if (name == each.name)
+      return each.number;
+  return 0;
+}

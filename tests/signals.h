@@ -9,3 +9,6 @@ std::string signalName(int number);
 
 // "SIGSEGV (a bad memory access: ...)".
 std::string explainSignal(int number);
+
+// The number of a signal by its name ("SIGINT"), or 0 for one without a name here.
+int signalNumber(const std::string &name);

@@ -10,6 +10,12 @@
 //   misbehave hang [LINE]        prints the line ("still here" unless given) and then never ends
 //   misbehave hang-family        as hang, with a child that says "the child ended" when asked to
 //                                end, as the whole group of the program is at the time limit
+//   misbehave orphan             starts a process in a session of its own that never ends, and
+//                                ends itself with status 0, as a guesser that forks may
+//   misbehave escape-group       moves into the group of its parent, out of its own, and hangs
+//   misbehave stubborn SIGNAL    ignores the signals that end a run, as does a process it starts
+//                                in a session of its own, then sends SIGNAL (INT, TERM or HUP) to
+//                                the checker that runs it (Linux), and hangs
 //   misbehave spew               writes to standard error without end, in large writes
 //   misbehave late-prompts FILE  reads a line of standard input, and only then writes the file
 #include <chrono>
@@ -19,6 +25,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <thread>
 #ifdef _WIN32
@@ -89,6 +96,36 @@ int main(int argc, char **argv) {
     std::cout << "still here" << std::endl;
     hang();
   }
+  if (mode == "orphan") {
+    if (fork() == 0) {
+      setsid();
+      hang();
+    }
+    std::cout << "still here" << std::endl;
+    return 0;
+  }
+  if (mode == "escape-group") {
+    setpgid(0, getpgid(getppid()));
+    std::cout << "still here" << std::endl;
+    hang();
+  }
+#ifdef __linux__
+  if (mode == "stubborn" && argc == 3) {
+    for (int each : {SIGINT, SIGTERM, SIGHUP})
+      std::signal(each, SIG_IGN);
+    if (fork() == 0) {
+      setsid();
+      hang();
+    }
+    // The checker is the parent of the guard, which is this program's parent.
+    std::ifstream stat("/proc/" + std::to_string(getppid()) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    pid_t checker = static_cast<pid_t>(std::atol(text.c_str() + text.rfind(')') + 4));
+    std::string name = argv[2];
+    kill(checker, name == "INT" ? SIGINT : name == "TERM" ? SIGTERM : SIGHUP);
+    hang();
+  }
+#endif
 #endif
   if (mode == "spew") {
     static char block[1 << 16];
@@ -103,7 +140,8 @@ int main(int argc, char **argv) {
     std::cout << std::ifstream(argv[2], std::ios::binary).rdbuf();
     return std::cout.flush() ? 0 : 1;
   }
-  std::cerr << "usage: misbehave print|lines|exit|complain|abort|segv|fpe|hang|hang-family|spew|"
+  std::cerr << "usage: misbehave print|lines|exit|complain|abort|segv|fpe|hang|hang-family|orphan|"
+               "escape-group|stubborn|spew|"
                "late-prompts ...\n";
   return 2;
 }

@@ -1,0 +1,393 @@
+// Runs a program of the tests for the checker on a POSIX system (see run.h). Between the checker
+// and the program stands a guard, a process of its own that holds the read end of a pipe whose
+// write end only the checker holds: that pipe closes when the checker is done with the run, and
+// when the checker ends, even by SIGKILL, and the guard then ends all that the program started.
+// On Linux the guard is the subreaper of the program, so whatever the program starts stays below
+// it, whatever group or session it moves to.
+#include "run.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <dirent.h>
+#include <sys/prctl.h>
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What the guard tells the checker of the program's end.
+struct Exit {
+  int status;
+  long maxResidentKiB;
+};
+
+// The checker's end of the pipe to the guard, and the guard, for a signal that ends the checker.
+volatile std::sig_atomic_t lifeline = -1;
+volatile std::sig_atomic_t guardProcess = 0;
+
+const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The guard ends all that the program started once the pipe closes; the checker ends after it.
+extern "C" void endRunAndDie(int signal) {
+  if (lifeline >= 0)
+    close(lifeline);
+  if (guardProcess > 0)
+    waitpid(guardProcess, nullptr, 0);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// The processes below root that have not ended, each with its command line; on Linux only.
+std::map<pid_t, std::string> descendants(pid_t root) {
+  std::map<pid_t, std::string> below;
+#ifdef __linux__
+  std::multimap<pid_t, pid_t> children;
+  std::map<pid_t, bool> alive;
+  if (DIR *proc = opendir("/proc")) {
+    while (dirent *entry = readdir(proc)) {
+      pid_t process = static_cast<pid_t>(std::atol(entry->d_name));
+      if (process <= 0)
+        continue;
+      std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      std::size_t name = text.rfind(')'); // the command's name may hold blanks and parentheses
+      if (name == std::string::npos || name + 4 >= text.size())
+        continue;
+      char state = text[name + 2];
+      children.emplace(static_cast<pid_t>(std::atol(text.c_str() + name + 4)), process);
+      alive[process] = state != 'Z' && state != 'X';
+    }
+    closedir(proc);
+  }
+  std::vector<pid_t> toVisit = {root};
+  while (!toVisit.empty()) {
+    pid_t parent = toVisit.back();
+    toVisit.pop_back();
+    for (auto child = children.equal_range(parent); child.first != child.second; ++child.first) {
+      pid_t process = child.first->second;
+      toVisit.push_back(process);
+      if (!alive[process])
+        continue;
+      std::ifstream file("/proc/" + std::to_string(process) + "/cmdline", std::ios::binary);
+      std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      std::replace(line.begin(), line.end(), '\0', ' ');
+      while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+      std::size_t folders = line.substr(0, line.find(' ')).find_last_of('/');
+      below[process] = folders == std::string::npos ? line : line.substr(folders + 1);
+    }
+  }
+#else
+  (void)root;
+#endif
+  return below;
+}
+
+void signalAll(pid_t program, pid_t guard, int signal) {
+  kill(-program, signal);
+  kill(program, signal);
+  for (const auto &each : descendants(guard))
+    kill(each.first, signal);
+}
+
+// In the program's process: its group, its standard streams, and the command.
+[[noreturn]] void startProgram(const std::vector<std::string> &command, const std::string &input,
+                               const std::string *stdoutFile, bool stdoutClosed, int out, int err,
+                               pid_t guard, const sigset_t &mask) {
+  setpgid(0, 0);
+#ifdef __linux__
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != guard)
+    _exit(127);
+#endif
+  (void)guard;
+  for (int each : endingSignals)
+    std::signal(each, SIG_DFL);
+  std::signal(SIGPIPE, SIG_DFL);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
+  if (in < 0) {
+    std::perror(input.c_str());
+    _exit(127);
+  }
+  dup2(in, 0);
+  if (stdoutClosed) {
+    close(1);
+  } else if (stdoutFile) {
+    int file = open(stdoutFile->c_str(), O_WRONLY);
+    if (file < 0) {
+      std::perror(stdoutFile->c_str());
+      _exit(127);
+    }
+    dup2(file, 1);
+  } else {
+    dup2(out, 1);
+  }
+  dup2(err, 2);
+  for (int descriptor = 3; descriptor < 64; ++descriptor)
+    close(descriptor);
+  std::vector<char *> arguments;
+  for (const std::string &argument : command)
+    arguments.push_back(const_cast<char *>(argument.c_str()));
+  arguments.push_back(nullptr);
+  execvp(arguments[0], arguments.data());
+  std::fprintf(stderr, "checker: cannot run %s: %s\n", arguments[0], std::strerror(errno));
+  _exit(127);
+}
+
+int childEnded[2] = {-1, -1}; // the guard's own pipe, written to on SIGCHLD, to wake it at once
+
+extern "C" void wakeGuard(int) {
+  int saved = errno;
+  if (write(childEnded[1], "", 1) < 0) {
+  }
+  errno = saved;
+}
+
+// Ends every process below the guard, however many it starts while it is being ended, and
+// reaps them; the program's process group too, where the system cannot tell what is below.
+void endAll(pid_t program, int news, bool &told) {
+  kill(-program, SIGKILL);
+  kill(program, SIGKILL);
+  for (;;) {
+    std::map<pid_t, std::string> left = descendants(getpid());
+    for (const auto &each : left)
+      kill(each.first, SIGKILL);
+    int status;
+    rusage usage{};
+    pid_t ended;
+    while ((ended = wait4(-1, &status, left.empty() ? 0 : WNOHANG, &usage)) > 0)
+      if (ended == program && !told) {
+        Exit exit{status, usage.ru_maxrss};
+        told = write(news, &exit, sizeof exit) == sizeof exit;
+      }
+    if (left.empty() && ended < 0)
+      return;
+    usleep(1000);
+  }
+}
+
+// The guard: starts the program, tells the checker its process and how it ended, and once the
+// checker's pipe closes, ends all that is left and then itself.
+[[noreturn]] void guard(const std::vector<std::string> &command, const std::string &input,
+                        const std::string *stdoutFile, bool stdoutClosed, int out, int err,
+                        int lifelineEnd, int news, const sigset_t &mask) {
+  // A Ctrl-C reaches the guard with the checker; the guard stays to end what the program started.
+  for (int each : endingSignals)
+    std::signal(each, SIG_IGN);
+#ifdef __linux__
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
+#endif
+  if (pipe(childEnded) != 0)
+    _exit(1);
+  fcntl(childEnded[0], F_SETFL, O_NONBLOCK);
+  fcntl(childEnded[1], F_SETFL, O_NONBLOCK);
+  std::signal(SIGCHLD, wakeGuard);
+  pid_t self = getpid();
+  pid_t program = fork();
+  if (program == 0)
+    startProgram(command, input, stdoutFile, stdoutClosed, out, err, self, mask);
+  // Only the program writes to the checker's pipes, which then close when it and what it started
+  // have ended; and nothing keeps CTest waiting on the guard.
+  int nowhere = open("/dev/null", O_RDWR);
+  for (int descriptor : {0, 1, 2})
+    dup2(nowhere, descriptor);
+  for (int descriptor : {out, err, nowhere})
+    if (descriptor > 2)
+      close(descriptor);
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  bool told = false;
+  if (write(news, &program, sizeof program) != sizeof program || program < 0)
+    _exit(1);
+  for (;;) {
+    pollfd polled[2] = {{lifelineEnd, POLLIN, 0}, {childEnded[0], POLLIN, 0}};
+    int ready = poll(polled, 2, 1000);
+    char drained[64];
+    while (read(childEnded[0], drained, sizeof drained) > 0) {
+    }
+    int status;
+    rusage usage{};
+    pid_t ended;
+    while ((ended = wait4(-1, &status, WNOHANG, &usage)) > 0)
+      if (ended == program && !told) {
+        // What the program left, named at the moment it ended, before anything can end it.
+        Exit exit{status, usage.ru_maxrss};
+        std::string names;
+        for (const auto &each : descendants(self))
+          names += each.second + '\n';
+        told = write(news, &exit, sizeof exit) == sizeof exit &&
+               write(news, names.data(), names.size()) == static_cast<ssize_t>(names.size());
+        close(news);
+        news = -1;
+      }
+    if (ready > 0 && (polled[0].revents & (POLLIN | POLLHUP | POLLERR)))
+      break; // the checker is done with the run, or has ended
+  }
+  endAll(program, news, told);
+  _exit(0);
+}
+
+} // namespace
+
+// A Ctrl-C, a SIGTERM or a hang-up that ends the checker ends all that the program started first.
+void endWithTheChecker() {
+  for (int each : endingSignals)
+    std::signal(each, endRunAndDie);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
+           const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err) {
+  Ending ending;
+  int outPipe[2] = {-1, -1}, errPipe[2], lifelinePipe[2], newsPipe[2];
+  if ((!stdoutFile && !stdoutClosed && pipe(outPipe) != 0) || pipe(errPipe) != 0 ||
+      pipe(lifelinePipe) != 0 || pipe(newsPipe) != 0) {
+    std::perror("checker: pipe");
+    return ending;
+  }
+  for (int descriptor : {outPipe[0], errPipe[0], lifelinePipe[1], newsPipe[0]})
+    if (descriptor >= 0)
+      fcntl(descriptor, F_SETFD, FD_CLOEXEC);
+  sigset_t ending_, before;
+  sigemptyset(&ending_);
+  for (int each : endingSignals)
+    sigaddset(&ending_, each);
+  sigprocmask(SIG_BLOCK, &ending_, &before);
+  pid_t guardId = fork();
+  if (guardId < 0) {
+    std::perror("checker: fork");
+    return ending;
+  }
+  if (guardId == 0) {
+    for (int descriptor : {outPipe[0], errPipe[0], lifelinePipe[1], newsPipe[0]})
+      if (descriptor >= 0)
+        close(descriptor);
+    guard(command, input, stdoutFile, stdoutClosed, outPipe[1], errPipe[1], lifelinePipe[0],
+          newsPipe[1], before);
+  }
+  lifeline = lifelinePipe[1];
+  guardProcess = guardId;
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  for (int descriptor : {outPipe[1], errPipe[1], lifelinePipe[0], newsPipe[1]})
+    if (descriptor >= 0)
+      close(descriptor);
+  pid_t program = -1;
+  if (read(newsPipe[0], &program, sizeof program) != sizeof program)
+    program = -1;
+
+  struct Watched {
+    int descriptor;
+    Sink *sink;
+  } watched[] = {{outPipe[0], &out}, {errPipe[0], &err}};
+  auto deadline = Clock::now() +
+                  std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit));
+  // Asked to end at the limit, the program and what it started get a second to clean up.
+  auto killAt = deadline + std::chrono::seconds(1);
+  bool timedOut = false, reaped = false;
+  Exit exit{0, 0};
+  std::string leftNames;
+  static char buffer[1 << 16];
+  while (program > 0) {
+    pollfd polled[3];
+    Watched *polledStream[3];
+    nfds_t polledCount = 0;
+    for (Watched &each : watched)
+      if (each.descriptor >= 0) {
+        polledStream[polledCount] = &each;
+        polled[polledCount++] = {each.descriptor, POLLIN, 0};
+      }
+    nfds_t streams = polledCount;
+    if (!reaped)
+      polled[polledCount++] = {newsPipe[0], POLLIN, 0};
+    auto now = Clock::now();
+    if (streams == 0 && reaped)
+      break;
+    if (!timedOut && !reaped && now >= deadline) {
+      timedOut = true;
+      signalAll(program, guardId, SIGTERM);
+    }
+    if (now >= killAt)
+      break; // the guard ends what is left; what the pipes still hold is read below
+    if (poll(polled, polledCount, 50) < 0 && errno != EINTR)
+      break;
+    if (!reaped && polled[polledCount - 1].revents) {
+      reaped = read(newsPipe[0], &exit, sizeof exit) == sizeof exit;
+      if (!reaped)
+        break; // the guard ended without telling
+      // What the program left running gets a moment to finish its output, no more.
+      deadline = std::min(deadline, Clock::now() + std::chrono::milliseconds(500));
+      killAt = deadline;
+    }
+    for (nfds_t i = 0; i < streams; ++i) {
+      if (!(polled[i].revents & (POLLIN | POLLHUP | POLLERR)))
+        continue;
+      Watched &each = *polledStream[i];
+      ssize_t got = read(each.descriptor, buffer, sizeof buffer);
+      if (got > 0)
+        each.sink->take(buffer, static_cast<std::size_t>(got));
+      else if (got == 0 || errno != EINTR) {
+        close(each.descriptor);
+        each.descriptor = -1;
+      }
+    }
+  }
+  // The guard ends whatever the program left running, and then itself.
+  lifeline = -1;
+  close(lifelinePipe[1]);
+  waitpid(guardId, nullptr, 0);
+  guardProcess = 0;
+  if (!reaped)
+    reaped = read(newsPipe[0], &exit, sizeof exit) == sizeof exit;
+  ssize_t got;
+  while ((got = read(newsPipe[0], buffer, sizeof buffer)) > 0)
+    leftNames.append(buffer, static_cast<std::size_t>(got));
+  close(newsPipe[0]);
+  // What the pipes still hold, without waiting on a writer that nothing here could end (where the
+  // system cannot tell what the program started).
+  for (Watched &each : watched) {
+    if (each.descriptor < 0)
+      continue;
+    fcntl(each.descriptor, F_SETFL, O_NONBLOCK);
+    while ((got = read(each.descriptor, buffer, sizeof buffer)) > 0)
+      each.sink->take(buffer, static_cast<std::size_t>(got));
+    close(each.descriptor);
+  }
+  if (program <= 0 || !reaped) {
+    std::fprintf(stderr, "checker: the guard of the run ended before the program\n");
+    return ending;
+  }
+#ifdef __APPLE__
+  ending.maxResidentKiB = exit.maxResidentKiB / 1024;
+#else
+  ending.maxResidentKiB = exit.maxResidentKiB;
+#endif
+  if (!timedOut)
+    for (std::size_t at = 0, end; (end = leftNames.find('\n', at)) != std::string::npos;
+         at = end + 1)
+      ending.left.push_back(leftNames.substr(at, end - at));
+  if (timedOut) {
+    ending.how = Ending::timedOut;
+  } else if (WIFSIGNALED(exit.status)) {
+    ending.how = Ending::killed;
+    ending.signal = WTERMSIG(exit.status);
+  } else {
+    ending.how = Ending::exited;
+    ending.status = WEXITSTATUS(exit.status);
+  }
+  return ending;
+}

@@ -1,0 +1,150 @@
+// Runs a program of the tests for the checker on Windows (see run.h): in a job object, which ends
+// all that the program started at the time limit, and with the checker however it ends.
+#include "run.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The command line that the C runtime of the program splits back into these arguments.
+std::string commandLine(const std::vector<std::string> &arguments) {
+  std::string line;
+  for (const std::string &text : arguments) {
+    if (!line.empty())
+      line += ' ';
+    if (!text.empty() && text.find_first_of(" \t\"") == std::string::npos) {
+      line += text;
+      continue;
+    }
+    line += '"';
+    std::size_t backslashes = 0;
+    for (char c : text) {
+      if (c == '\\') {
+        ++backslashes;
+        continue;
+      }
+      line.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+      backslashes = 0;
+      line += c;
+    }
+    line.append(backslashes * 2, '\\');
+    line += '"';
+  }
+  return line;
+}
+
+struct Reader {
+  HANDLE pipe;
+  Sink *sink;
+};
+
+DWORD WINAPI readAll(void *context) {
+  Reader *reader = static_cast<Reader *>(context);
+  static thread_local char buffer[1 << 16];
+  DWORD count;
+  while (ReadFile(reader->pipe, buffer, sizeof buffer, &count, nullptr) && count > 0)
+    reader->sink->take(buffer, count);
+  return 0;
+}
+
+// The signal that a Windows exception code stands for, where it stands for one, else 0.
+int signalOf(DWORD code) {
+  switch (code) {
+  case 0xC0000005: // an access violation
+  case 0xC00000FD: // a stack overflow
+    return SIGSEGV;
+  case 0xC0000094: // an integer division by zero
+    return SIGFPE;
+  case 0xC000001D: // an illegal instruction
+    return SIGILL;
+  default:
+    return 0;
+  }
+}
+
+} // namespace
+
+Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
+           const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err) {
+  Ending ending;
+  SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+  HANDLE outRead = nullptr, outWrite = nullptr, errRead, errWrite;
+  if (stdoutClosed) {
+    outWrite = INVALID_HANDLE_VALUE;
+  } else if (stdoutFile) {
+    outWrite = CreateFileA(stdoutFile->c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           &inherit, OPEN_EXISTING, 0, nullptr);
+  } else if (CreatePipe(&outRead, &outWrite, &inherit, 1 << 20)) {
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+  }
+  HANDLE in = CreateFileA(input.empty() ? "NUL" : input.c_str(), GENERIC_READ, FILE_SHARE_READ,
+                          &inherit, OPEN_EXISTING, 0, nullptr);
+  if (outWrite == nullptr || (outWrite == INVALID_HANDLE_VALUE && !stdoutClosed) ||
+      in == INVALID_HANDLE_VALUE || !CreatePipe(&errRead, &errWrite, &inherit, 1 << 20)) {
+    std::fprintf(stderr, "checker: cannot open the program's standard streams\n");
+    return ending;
+  }
+  SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = outWrite;
+  startup.hStdError = errWrite;
+  PROCESS_INFORMATION process;
+  std::string line = commandLine(command);
+  // Whatever the program starts is in the job, and the job ends when the checker does.
+  HANDLE job = CreateJobObjectA(nullptr, nullptr);
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+                      &startup, &process)) {
+    std::fprintf(stderr, "checker: cannot run %s (error %lu)\n", command[0].c_str(),
+                 GetLastError());
+    return ending;
+  }
+  AssignProcessToJobObject(job, process.hProcess);
+  ResumeThread(process.hThread);
+  if (outWrite != INVALID_HANDLE_VALUE)
+    CloseHandle(outWrite);
+  CloseHandle(errWrite);
+  CloseHandle(in);
+
+  Reader readers[] = {{outRead, &out}, {errRead, &err}};
+  HANDLE threads[2];
+  DWORD threadCount = 0;
+  for (Reader &reader : readers)
+    if (reader.pipe)
+      threads[threadCount++] = CreateThread(nullptr, 0, readAll, &reader, 0, nullptr);
+
+  DWORD milliseconds = static_cast<DWORD>(limit * 1000);
+  bool timedOut = WaitForSingleObject(process.hProcess, milliseconds) == WAIT_TIMEOUT;
+  // What the program left running gets a moment to finish its output, no more.
+  if (!timedOut)
+    WaitForMultipleObjects(threadCount, threads, TRUE, 500);
+  TerminateJobObject(job, 1);
+  WaitForMultipleObjects(threadCount, threads, TRUE, 5000);
+  if (timedOut) {
+    ending.how = Ending::timedOut;
+    return ending;
+  }
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  if (int signal = signalOf(status)) {
+    ending.how = Ending::killed;
+    ending.signal = signal;
+    return ending;
+  }
+  ending.how = Ending::exited;
+  ending.status = static_cast<int>(status);
+  return ending;
+}
+
+void endWithTheChecker() {}
