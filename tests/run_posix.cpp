@@ -14,8 +14,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <poll.h>
 #include <sys/resource.h>
@@ -52,6 +50,22 @@ extern "C" void endRunAndDie(int signal) {
   std::raise(signal);
 }
 
+#ifdef __linux__
+// A file of /proc, read with plain reads: its process may end while it is read.
+std::string readProc(const std::string &path) {
+  std::string text;
+  int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0)
+    return text;
+  char piece[4096];
+  ssize_t got;
+  while ((got = read(file, piece, sizeof piece)) > 0)
+    text.append(piece, static_cast<std::size_t>(got));
+  close(file);
+  return text;
+}
+#endif
+
 // The processes below root that have not ended, each with its command line; on Linux only.
 std::map<pid_t, std::string> descendants(pid_t root) {
   std::map<pid_t, std::string> below;
@@ -63,8 +77,7 @@ std::map<pid_t, std::string> descendants(pid_t root) {
       pid_t process = static_cast<pid_t>(std::atol(entry->d_name));
       if (process <= 0)
         continue;
-      std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
-      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      std::string text = readProc(std::string("/proc/") + entry->d_name + "/stat");
       std::size_t name = text.rfind(')'); // the command's name may hold blanks and parentheses
       if (name == std::string::npos || name + 4 >= text.size())
         continue;
@@ -83,8 +96,7 @@ std::map<pid_t, std::string> descendants(pid_t root) {
       toVisit.push_back(process);
       if (!alive[process])
         continue;
-      std::ifstream file("/proc/" + std::to_string(process) + "/cmdline", std::ios::binary);
-      std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+      std::string line = readProc("/proc/" + std::to_string(process) + "/cmdline");
       std::replace(line.begin(), line.end(), '\0', ' ');
       while (!line.empty() && line.back() == ' ')
         line.pop_back();
