@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 constexpr std::size_t summaryWidth = 200; // the most of a reason that the summary shows
@@ -54,11 +55,20 @@ int summarize(const std::string &folder) {
               << std::endl;
   if (!failed.empty()) {
     std::cout << "Why the tests failed (each test's output above says more):" << std::endl;
+    // guesser.searched-alike only compares the others, so its word comes after theirs.
+    auto alike = failed.find("guesser.searched-alike");
+    std::vector<std::pair<std::string, std::string>> inOrder;
     for (const auto &each : failed)
-      std::cout << "  " << each.first << ": "
-                << (each.second.size() > summaryWidth ? each.second.substr(0, summaryWidth) + "..."
-                                                      : each.second)
-                << std::endl;
+      if (each.first != "guesser.searched-alike")
+        inOrder.push_back(each);
+    if (alike != failed.end())
+      inOrder.push_back(*alike);
+    for (const auto &each : inOrder) {
+      // Cut between whole characters and escapes, never within one.
+      std::string line = "  " + each.first + ": " + each.second;
+      std::size_t kept = fitting(line, 0, summaryWidth);
+      std::cout << line.substr(0, kept) << (kept < line.size() ? "..." : "") << std::endl;
+    }
   }
   return 0;
 }

@@ -5,6 +5,9 @@
 // and, after the line of a call that was the first to do so,
 //   homeInRTN(...) drew from rand()
 //   homeInRTN(...) read standard input
+//   homeInRTN(...) changed how std::cout writes numbers
+// or, as the last line of the run, written past the guesser on the harness's own copy of it,
+//   homeInRTN(...) closed standard output
 #pragma once
 
 #include <cstddef>
@@ -22,6 +25,8 @@ constexpr std::string_view calling = "calling ";
 constexpr std::string_view returned = " returned ";
 constexpr std::string_view drewFromRand = " drew from rand()";
 constexpr std::string_view readInput = " read standard input";
+constexpr std::string_view changedFormat = " changed how std::cout writes numbers";
+constexpr std::string_view closedOutput = " closed standard output";
 } // namespace callLine
 
 // Each reads its piece of text at at and moves at past it, or leaves at where it was.

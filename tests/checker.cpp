@@ -236,7 +236,13 @@ int check(const Options &options) {
     errorsShown = true;
   }
   std::string status = std::to_string(ending.status);
-  if (!inCall.empty()) {
+  if (!inCall.empty() && inCall.back() == ',') {
+    // A trial's count comes after the call on the same stream, which the guesser may have closed.
+    said.push_back(inCall + " gave no count: the program ended with status " + status +
+                   " before its line '   guessed in ...', either in the guesser or with its output "
+                   "lost" +
+                   stopped);
+  } else if (!inCall.empty()) {
     said.push_back(inCall + " never returned: the program ended with status " + status + " in it" +
                    stopped);
   } else if (outputSeen && options.lastLine) {

@@ -11,6 +11,9 @@ constexpr std::size_t callsRemembered = 1 << 20; // the secrets that the rules h
 
 const std::string boundLine = "between between 1 and ", secretLine = "Secret # ",
                   guessedIn = "   guessed in ";
+const std::string changedFormatWhy =
+    " (as std::showpos or std::hex do), and that stays set after it returns, so the harness's "
+    "lines show their numbers otherwise: set it back before returning, or print with printf";
 
 } // namespace
 
@@ -152,6 +155,15 @@ void CountRules::wholeLine(std::string_view text) {
                           " drew from rand() or seeded it: the harness draws its secrets from "
                           "it, so every later secret changes; take a generator of your own from "
                           "<random>");
+    } else if (rest == callLine::changedFormat) {
+      forbidden.push_back(call.name() + std::string(callLine::changedFormat) +
+                          changedFormatWhy);
+    } else if (rest == callLine::closedOutput) {
+      calling.clear();
+      forbidden.push_back(call.name() +
+                          " closed or replaced standard output, where the harness writes its "
+                          "lines, so the run could not go on: a guesser leaves the stream as it "
+                          "found it");
     } else if (rest == callLine::readInput && !read) {
       read = true;
       forbidden.push_back(call.name() +
@@ -179,6 +191,16 @@ void CountRules::countAtEnd(const Line &line) {
       trialOpen = false;
       printedBefore(line, line.endingAt() + at, guessedIn + std::to_string(count) + " guesses");
       judge(call, count, what, trial);
+      return;
+    }
+    // The harness's count line, with its number written otherwise than in plain decimal.
+    if (ending.size() > from && ending.substr(ending.size() - 8) == " guesses" && !reformatted) {
+      reformatted = true;
+      forbidden.push_back("after " + openCall() + " the harness wrote " +
+                          quote(std::string(ending.substr(at)), ending.size() - at, true) +
+                          ": the guesser changed how std::cout writes numbers" +
+                          changedFormatWhy);
+      trialOpen = false;
       return;
     }
   }

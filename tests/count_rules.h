@@ -70,7 +70,7 @@ private:
   unsigned long long wrongCount = 0;
   std::string levels, runOn;
   std::vector<std::string> forbidden;
-  bool drew = false, read = false;
+  bool drew = false, read = false, reformatted = false;
   std::map<std::pair<long long, long long>, std::map<long long, Counted>> ranges;
   std::size_t remembered = 0;
   std::optional<Spread> spread;

@@ -17,6 +17,16 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#define dup _dup
+#define fstat _fstat
+#define stat _stat
+#define write _write
+#else
+#include <unistd.h>
+#endif
 
 // The program's own entry is renamed so that this one can take its place. PROGRAM_SOURCE is a
 // copy of the program with a stand-in guesser, for the checker's own tests.
@@ -33,12 +43,22 @@ namespace {
 struct Seen {
   bool rand = false;
   bool input = false;
+  bool format = false;
+  int harness = dup(1); // standard output as the harness has it, whatever the guesser does to it
   long inputAt = std::ftell(stdin); // where a read of any kind moves it from (to -1 on Windows)
 };
 
 bool inputTouched(const Seen &seen) {
   return !std::cin.good() || std::feof(stdin) || std::ferror(stdin) ||
          std::ftell(stdin) != seen.inputAt;
+}
+
+// Whether standard output is the one the harness started with, open and writable.
+bool outputKept(const Seen &seen) {
+  struct stat now, before;
+  return std::cout.good() && !std::ferror(stdout) && fstat(1, &now) == 0 &&
+         fstat(seen.harness, &before) == 0 && now.st_dev == before.st_dev &&
+         now.st_ino == before.st_ino;
 }
 
 void call(int low, int high, int secret, int guessCount, Seen &seen) {
@@ -49,7 +69,16 @@ void call(int low, int high, int secret, int guessCount, Seen &seen) {
   std::srand(seed);
   int untouched = std::rand();
   std::srand(seed);
+  const std::ios_base::fmtflags format = std::cout.flags();
   int answer = homeInRTN(low, high, secret, guessCount);
+  if (!outputKept(seen)) {
+    std::string said = name + std::string(callLine::closedOutput) + "\n";
+    if (write(seen.harness, said.data(), static_cast<unsigned>(said.size())) < 0)
+      std::_Exit(1);
+    std::_Exit(1);
+  }
+  bool reformatted = std::cout.flags() != format;
+  std::cout.flags(format);
   bool drew = std::rand() != untouched;
   bool read = inputTouched(seen);
   std::cout << name << callLine::returned << answer << '\n';
@@ -57,9 +86,12 @@ void call(int low, int high, int secret, int guessCount, Seen &seen) {
     std::cout << name << callLine::drewFromRand << '\n';
   if (read && !seen.input)
     std::cout << name << callLine::readInput << '\n';
+  if (reformatted && !seen.format)
+    std::cout << name << callLine::changedFormat << '\n';
   std::cout.flush();
   seen.rand = seen.rand || drew;
   seen.input = seen.input || read;
+  seen.format = seen.format || reformatted;
 }
 
 } // namespace

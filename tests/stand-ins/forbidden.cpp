@@ -1,7 +1,9 @@
 // Does what a guesser must not, chosen by the secret: 1 draws from rand(), 2 reads standard input
-// with getchar(), and 3 with scanf(), neither of them through std::cin.
+// with getchar(), and 3 with scanf(), neither of them through std::cin; 4 leaves std::cout writing
+// numbers with a sign, and 5 closes standard output.
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 int homeInRTN(int, int, int secret, int) {
   int answer;
@@ -11,5 +13,9 @@ int homeInRTN(int, int, int secret, int) {
     std::getchar();
   else if (secret == 3 && std::scanf("%d", &answer) != 1)
     return 2;
+  else if (secret == 4)
+    std::cout << std::showpos;
+  else if (secret == 5)
+    std::fclose(stdout);
   return 1;
 }
