@@ -5,6 +5,7 @@
 #include "best_search.h"
 #include "words.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,25 +15,82 @@
 #include <vector>
 
 namespace {
-constexpr std::size_t summaryWidth = 200; // the most of a reason that the summary shows
+
+// The summary fits a screen of 24 lines of 80 columns, with CTest's last lines after it.
+constexpr std::size_t screenWidth = 79, summaryLines = 20;
+
+// A reason that tests failed for: the first line of each one's message, and the words that do
+// not depend on the test, which tell the tests that failed for one reason.
+struct Reason {
+  std::string cause;
+  std::vector<std::string> tests, said;
+};
+
+// start, then as many of the names as fit the screen's width, and how many more there are.
+std::string names(const std::string &start, const std::vector<std::string> &tests) {
+  std::string line = start;
+  for (std::size_t i = 0; i < tests.size(); ++i) {
+    std::string rest = " and " + std::to_string(tests.size() - i - 1) + " more";
+    std::string next = line + (i > 0 ? ", " : "") + tests[i];
+    if (next.size() + (i + 1 < tests.size() ? rest.size() : 0) > screenWidth)
+      return line + " and " + std::to_string(tests.size() - i) + " more";
+    line = next;
+  }
+  return line;
 }
 
-// Says why each test failed, in the first line of its reason, and why tests were skipped, so that
-// the last screen of the run says it; where every test passed, how the search compares with the
-// best one, or, where every count was -1, that nothing was judged.
-int summarize(const std::string &folder) {
+// The lines of one reason: a test's name and its message; or how many tests, their message or,
+// where the messages differ, the words that they share, and their names.
+std::vector<std::string> reasonLines(const Reason &reason) {
+  if (reason.tests.size() == 1)
+    return wrapped("  " + reason.tests[0] + ": " + reason.said[0], screenWidth, 4, 3);
+  bool alike = std::all_of(reason.said.begin(), reason.said.end(),
+                           [&](const std::string &said) { return said == reason.said[0]; });
+  std::vector<std::string> lines = wrapped("  " + std::to_string(reason.tests.size()) +
+                                               " tests: " + (alike ? reason.said[0] : reason.cause),
+                                           screenWidth, 4, 2);
+  lines.push_back(names("    ", reason.tests));
+  return lines;
+}
+
+} // namespace
+
+// The tests' names in CTest's order, from its list of them and those of the folders it names.
+void listed(const std::filesystem::path &file, std::vector<std::string> &tests) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string test = "add_test([=[", folder = "subdirs(\"";
+  for (std::string line; std::getline(in, line);) {
+    std::size_t at = line.find(test), end;
+    if (at != std::string::npos && (end = line.find("]=]", at)) != std::string::npos) {
+      std::string name = line.substr(at + test.size(), end - at - test.size());
+      if (std::find(tests.begin(), tests.end(), name) == tests.end())
+        tests.push_back(name);
+    } else if (line.rfind(folder, 0) == 0 && line.size() > folder.size() + 2) {
+      std::string name = line.substr(folder.size(), line.size() - folder.size() - 2);
+      listed(file.parent_path() / name / "CTestTestfile.cmake", tests);
+    }
+  }
+}
+
+// Says why each test failed, one line or a few a reason, the tests that failed for one reason
+// together, and why tests were skipped, so that the last screen of the run says it; where every
+// test passed, how the search compares with the best one, or, where every count was -1, that
+// nothing was judged. testList is CTest's list of the tests, whose order the reasons keep.
+int summarize(const std::string &folder, const std::string &testList) {
   std::error_code error;
-  std::map<std::string, std::string> failed;
+  std::map<std::string, std::pair<std::string, std::string>> failed; // said, and its cause
   std::map<std::string, unsigned long long> skipped;
   bool unsearched = false, searched = false;
   std::optional<Spread> measured;
   for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
     std::filesystem::path path = entry.path();
     std::string kind = path.extension().string();
-    std::string reason;
-    std::getline(std::ifstream(path, std::ios::binary), reason);
+    std::ifstream in(path, std::ios::binary);
+    std::string reason, cause;
+    std::getline(in, reason);
+    std::getline(in, cause);
     if (kind == ".failed")
-      failed[path.stem().string()] = reason;
+      failed[path.stem().string()] = {reason, cause.empty() ? reason : cause};
     else if (kind == ".skipped")
       ++skipped[reason];
     else if (kind == ".unsearched")
@@ -42,34 +100,59 @@ int summarize(const std::string &folder) {
     else if (kind == ".measured")
       measured = fromNote(reason);
   }
+  std::vector<std::string> lines;
   for (const auto &each : skipped)
-    std::cout << "Skipped " << plural(each.second, "test", "tests") << ": " << each.first
-              << std::endl;
+    append(lines, wrapped("Skipped " + plural(each.second, "test", "tests") + ": " + each.first,
+                          screenWidth, 4, 2));
   // A search that every test found right is set beside the best one, last.
   if (failed.empty() && searched && measured)
-    for (const std::string &line : besideBest(*measured))
-      std::cout << line << std::endl;
+    append(lines, besideBest(*measured));
   if (failed.empty() && unsearched && !searched)
-    std::cout << "The guesser answers -1 on every call: it makes no search yet, so its counts "
-                 "are not judged."
-              << std::endl;
+    lines.push_back("The guesser answers -1 on every call: it makes no search yet, so its counts "
+                    "are not judged.");
   if (!failed.empty()) {
-    std::cout << "Why the tests failed (each test's output above says more):" << std::endl;
-    // guesser.searched-alike only compares the others, so its word comes after theirs.
-    auto alike = failed.find("guesser.searched-alike");
-    std::vector<std::pair<std::string, std::string>> inOrder;
+    // In the order of the tests, but guesser.searched-alike, which only compares the others,
+    // after them.
+    std::vector<std::string> tests, all;
+    if (!testList.empty())
+      listed(testList, all);
+    for (const std::string &test : all)
+      if (failed.count(test) && test != "guesser.searched-alike")
+        tests.push_back(test);
     for (const auto &each : failed)
-      if (each.first != "guesser.searched-alike")
-        inOrder.push_back(each);
-    if (alike != failed.end())
-      inOrder.push_back(*alike);
-    for (const auto &each : inOrder) {
-      // Cut between whole characters and escapes, never within one.
-      std::string line = "  " + each.first + ": " + each.second;
-      std::size_t kept = fitting(line, 0, summaryWidth);
-      std::cout << line.substr(0, kept) << (kept < line.size() ? "..." : "") << std::endl;
+      if (std::find(tests.begin(), tests.end(), each.first) == tests.end() &&
+          each.first != "guesser.searched-alike")
+        tests.push_back(each.first);
+    if (failed.count("guesser.searched-alike"))
+      tests.push_back("guesser.searched-alike");
+    std::vector<Reason> reasons;
+    for (const std::string &test : tests) {
+      const auto &[said, cause] = failed[test];
+      auto same = std::find_if(reasons.begin(), reasons.end(),
+                               [&](const Reason &reason) { return reason.cause == cause; });
+      if (same == reasons.end())
+        same = reasons.insert(reasons.end(), Reason{cause, {}, {}});
+      same->tests.push_back(test);
+      same->said.push_back(said);
+    }
+    lines.push_back("Why the tests failed (each test's output above says more):");
+    for (std::size_t i = 0; i < reasons.size(); ++i) {
+      std::vector<std::string> shown = reasonLines(reasons[i]);
+      std::size_t room = summaryLines - lines.size() - (i + 1 < reasons.size() ? 1 : 0);
+      if (shown.size() > room) {
+        std::vector<std::string> rest;
+        for (std::size_t j = i; j < reasons.size(); ++j)
+          append(rest, reasons[j].tests);
+        lines.push_back(names("  and " + plural(reasons.size() - i, "more reason", "more reasons") +
+                                  ", in " + plural(rest.size(), "test", "tests") + ": ",
+                              rest));
+        break;
+      }
+      append(lines, shown);
     }
   }
+  for (const std::string &line : lines)
+    std::cout << line << std::endl;
   return 0;
 }
 

@@ -8,10 +8,12 @@
 #include "run.h"
 #include "signals.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -84,16 +86,15 @@ std::string firstLine(const std::vector<std::string> &said) {
   return line;
 }
 
-int fail(const Options &options, const std::vector<std::string> &said, const std::string &run) {
+// The note for the summary holds the reason and, where one is given, its cause: the words of the
+// first line that do not depend on the test, by which the summary puts tests together.
+int fail(const Options &options, const std::vector<std::string> &said, const std::string &run,
+         const std::string &cause = "") {
   for (const std::string &line : said)
     std::cout << line << "\n";
   std::cout << "the test failed in the run " << run << std::endl;
-  note(options, "failed", firstLine(said));
+  note(options, "failed", firstLine(said) + (cause.empty() ? "" : "\n" + cause));
   return failStatus;
-}
-
-void append(std::vector<std::string> &to, const std::vector<std::string> &lines) {
-  to.insert(to.end(), lines.begin(), lines.end());
 }
 
 } // namespace
@@ -152,6 +153,7 @@ int check(const Options &options) {
     setenv("REPORT", options.report.c_str(), 1);
 #endif
   }
+  auto started = std::chrono::steady_clock::now();
   Ending ending =
       run(options.command, options.input, options.timeLimit,
           options.stdoutFile ? &*options.stdoutFile : nullptr, options.stdoutClosed, out, err);
@@ -198,15 +200,27 @@ int check(const Options &options) {
 
   // A run that did not end by itself failed for that alone, and where it was then matters.
   if (ending.how == Ending::timedOut || ending.how == Ending::killed) {
-    std::string first;
-    if (ending.how == Ending::timedOut) {
+    std::string first, cause;
+    if (ending.how == Ending::timedOut && !inCall.empty() && counts.returnedCalls() > 0) {
+      // The limit is the whole run's: how far the calls had got tells too slow from hung.
+      std::chrono::duration<double> lastReturned = counts.lastReturned() - started;
+      std::ostringstream at;
+      at << std::fixed << std::setprecision(2) << lastReturned.count();
+      first = "the run did not end within " + timeLimit.str() +
+              " s: " + plural(counts.returnedCalls(), "call", "calls") +
+              " of the guesser returned, the last " + at.str() + " s into the run, and then " +
+              inCall + " did not return " + inRun + stopped;
+      cause = "a call of the guesser did not return within " + timeLimit.str() + " s";
+    } else if (ending.how == Ending::timedOut) {
       std::string awaited = !inCall.empty()            ? inCall + " did not return"
                             : !report.awaiting.empty() ? report.awaiting
                                                        : "the program did not end";
       first = awaited + " within " + timeLimit.str() + " s " + inRun + stopped;
+      cause = (!inCall.empty() ? "a call of the guesser did not return" : awaited) + " within " +
+              timeLimit.str() + " s";
     } else {
-      first = "the program was killed by " + explainSignal(ending.signal) +
-              (inCall.empty() ? "" : " in " + inCall) + " " + inRun + stopped;
+      cause = "the program was killed by " + explainSignal(ending.signal);
+      first = cause + (inCall.empty() ? "" : " in " + inCall) + " " + inRun + stopped;
     }
     said.push_back(first);
     if (ending.how == Ending::timedOut && options.emulated)
@@ -216,7 +230,7 @@ int check(const Options &options) {
       said.push_back("its standard error begins:");
       append(said, errors);
     }
-    return fail(options, said, run);
+    return fail(options, said, run, cause);
   }
   if (!report.fault.empty()) {
     said.push_back(report.fault.front() + " " + inRun);
@@ -224,6 +238,7 @@ int check(const Options &options) {
     return fail(options, said, run);
   }
 
+  std::string cause; // of the first line said, where it does not depend on the test
   // Standard error first: what a sanitizer says there is the cause of what follows.
   bool errorsShown = false;
   std::string finding = ending.status != 0 ? err.finding() : "";
@@ -260,26 +275,33 @@ int check(const Options &options) {
       said.push_back("the last line of standard output should match '" + *options.lastLine +
                      "', but " + stopped.substr(2));
   } else if (compared && !comparison.same()) {
+    if (said.empty())
+      cause = comparison.cause();
     append(said, comparison.said());
     keepOutput();
   }
   std::optional<Spread> measured = counts.measured();
   if (options.countRules) {
     append(said, counts.broken());
-    // An assignment that asks for a search near the best one judges how near it is.
-    if (said.empty() && options.maxTimesBest) {
-      std::ostringstream factor;
+    // A build for grading wants a search; one for an assignment that asks for a search near the
+    // best one judges how near it is, too.
+    std::ostringstream factor;
+    if (options.maxTimesBest)
       factor << *options.maxTimesBest;
-      if (!measured)
-        said.push_back("the guesser answers -1: it makes no search yet, and this build wants one "
-                       "of at most " +
-                       factor.str() + " times the best (MAX_TIMES_BEST=" + factor.str() + ")");
-      else if (auto beyond = beyondFactor(*measured, *options.maxTimesBest))
+    if (said.empty() && counts.onlyMinusOne() && (options.requireSearch || options.maxTimesBest))
+      said.push_back("the guesser answers -1: it makes no search yet, and this build wants one" +
+                     (options.maxTimesBest
+                          ? " of at most " + factor.str() +
+                                " times the best (MAX_TIMES_BEST=" + factor.str() + ")"
+                          : std::string(" (REQUIRE_SEARCH=ON)")));
+    else if (said.empty() && options.maxTimesBest && measured)
+      if (auto beyond = beyondFactor(*measured, *options.maxTimesBest))
         said.push_back(*beyond);
-    }
   }
   // A program that leaves work running is wrong, even where all that it printed was right.
   if (!ending.left.empty()) {
+    if (said.empty())
+      cause = "the program left processes running after it ended";
     std::string names;
     for (std::size_t i = 0; i < ending.left.size() && i < 3; ++i)
       names += (i > 0 ? ", " : "") + quote(ending.left[i], ending.left[i].size(), true);
@@ -296,7 +318,7 @@ int check(const Options &options) {
       said.push_back("its standard error begins:");
       append(said, errors);
     }
-    return fail(options, said, run);
+    return fail(options, said, run, cause);
   }
   if (options.countRules)
     note(options, counts.onlyMinusOne() ? "unsearched" : "searched", "");
@@ -309,7 +331,7 @@ int main(int argc, char **argv) {
   Options options = parse(argc, argv);
   endWithTheChecker();
   if (!options.summary.empty())
-    return summarize(options.summary);
+    return summarize(options.summary, options.testList);
   if (!options.searchedAlike.empty())
     return searchedAlike(options);
   if (options.expectFailure || options.expectSkip || options.expectSignal)

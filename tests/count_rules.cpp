@@ -156,8 +156,7 @@ void CountRules::wholeLine(std::string_view text) {
                           "it, so every later secret changes; take a generator of your own from "
                           "<random>");
     } else if (rest == callLine::changedFormat) {
-      forbidden.push_back(call.name() + std::string(callLine::changedFormat) +
-                          changedFormatWhy);
+      forbidden.push_back(call.name() + std::string(callLine::changedFormat) + changedFormatWhy);
     } else if (rest == callLine::closedOutput) {
       calling.clear();
       forbidden.push_back(call.name() +
@@ -198,8 +197,7 @@ void CountRules::countAtEnd(const Line &line) {
       reformatted = true;
       forbidden.push_back("after " + openCall() + " the harness wrote " +
                           quote(std::string(ending.substr(at)), ending.size() - at, true) +
-                          ": the guesser changed how std::cout writes numbers" +
-                          changedFormatWhy);
+                          ": the guesser changed how std::cout writes numbers" + changedFormatWhy);
       trialOpen = false;
       return;
     }
@@ -232,6 +230,8 @@ void CountRules::printedBefore(const Line &line, unsigned long long at,
 void CountRules::judge(const Call &call, long long count, const std::string &what,
                        long long trialIndex) {
   counted = true;
+  ++returned;
+  lastReturnedAt = std::chrono::steady_clock::now();
   long long numbers = call.high - call.low + 1;
   Counted *before = nullptr;
   auto range = ranges.find({call.low, call.high});

@@ -14,6 +14,7 @@
 #include "call_line.h"
 #include "line.h"
 
+#include <chrono>
 #include <cstddef>
 #include <map>
 #include <optional>
@@ -47,6 +48,10 @@ public:
   // The call that the run ended or stopped in, if any.
   std::string openCall() const;
 
+  // How many calls returned a count, and when the last did, for a run that did not end.
+  unsigned long long returnedCalls() const { return returned; }
+  std::chrono::steady_clock::time_point lastReturned() const { return lastReturnedAt; }
+
   // The counts of the range that measure() named, once the run has finished; nothing where no
   // call had that range.
   std::optional<Spread> measured() const;
@@ -65,6 +70,8 @@ private:
   std::string calling;
 
   bool counted = false, searched = false;
+  unsigned long long returned = 0;
+  std::chrono::steady_clock::time_point lastReturnedAt;
   std::string firstMinusOne;
   std::vector<std::string> wrong;
   unsigned long long wrongCount = 0;

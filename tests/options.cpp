@@ -11,7 +11,7 @@ namespace {
 const char *const modes = R"(usage:
   checker [OPTION...] -- COMMAND...
       runs COMMAND and judges the run
-  checker --summary FOLDER
+  checker --summary FOLDER [--test-list FILE]
       says after the tests why tests failed or skipped, from the notes in FOLDER, or how the
       search compares with the best one
   checker --searched-alike FOLDER -- TEST...
@@ -59,6 +59,8 @@ const Row rows[] = {
      }},
     {"--max-times-best", "FACTOR", "fail where the measured average passes FACTOR times "
      "the best search's", [](Options &o, const std::string &v) { o.maxTimesBest = std::atof(v.c_str()); }},
+    {"--require-search", nullptr, "fail where every count is -1: this build wants a search",
+     [](Options &o, const std::string &) { o.requireSearch = true; }},
     {"--stderr-allowed", nullptr, "standard error is no failure by itself; it is shown with one",
      [](Options &o, const std::string &) { o.stderrAllowed = true; }},
     {"--status", "N", "the exit status expected (0)",
@@ -79,6 +81,8 @@ const Row rows[] = {
      [](Options &o, const std::string &v) { o.skip = v; }},
     {"--summary", "FOLDER", "the mode after the tests (see above)",
      [](Options &o, const std::string &v) { o.summary = v; }},
+    {"--test-list", "FILE", "CTest's CTestTestfile.cmake, whose order the summary keeps",
+     [](Options &o, const std::string &v) { o.testList = v; }},
     {"--searched-alike", "FOLDER", "the mode that compares the tests' notes (see above)",
      [](Options &o, const std::string &v) { o.searchedAlike = v; }},
     {"--expect-failure", "PATTERN", "the mode of the checker's own tests (see above)",

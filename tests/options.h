@@ -10,12 +10,13 @@ struct Options {
   std::vector<std::string> command;
   std::string run, input, expectedFile, test, keep, notes, report, skip;
   std::optional<std::string> expectedLine, lastLine, stdoutFile;
-  bool stdoutClosed = false, countRules = false, stderrAllowed = false, emulated = false;
+  bool stdoutClosed = false, countRules = false, requireSearch = false, stderrAllowed = false,
+       emulated = false;
   int status = 0;
   double timeLimit = 5;
   std::optional<std::pair<long long, long long>> measure;
   std::optional<double> maxTimesBest;
-  std::string summary, searchedAlike;
+  std::string summary, testList, searchedAlike;
   std::optional<std::string> expectFailure, expectSkip;
   std::optional<int> expectSignal;
   long memoryLimit = 0; // MiB, for the checker that --expect-failure runs, where the system says

@@ -58,26 +58,34 @@ public:
   bool same() const { return !differs; }
 
   std::vector<std::string> said() const {
-    std::size_t expectedEnd = expected.find('\n', lineStart);
-    bool expectedEnded = expectedEnd != std::string::npos;
-    std::string expectedLine =
-        expected.substr(lineStart, expectedEnded ? expectedEnd - lineStart : std::string::npos);
-    std::string wanted = lineStart == expected.size()
-                             ? "nothing: the output should end before it"
-                             : quote(expectedLine, expectedLine.size(), expectedEnded);
-    std::string had = outputEnded && seen.length == 0 ? "nothing: the output ends before it"
-                                                      : quote(seen.start, seen.length, seenEnded);
     std::vector<std::string> lines = {
         "standard output differs from " + name + " at line " + std::to_string(lineNumber) +
             (column > 0 ? ", after its first " + plural(column, "byte", "bytes") : "") + ":",
-        "  expected " + wanted, "  seen     " + had};
+        "  expected " + wanted(), "  seen     " + had()};
     if (column < shownWidth && column <= seen.start.size() && lineStart < expected.size() &&
         !(outputEnded && seen.length == 0))
       lines.push_back("           " + std::string(shownColumn(seen.start, column), ' ') + "^");
     return lines;
   }
 
+  // What differs, in words that do not depend on where.
+  std::string cause() const {
+    return "standard output differs: expected " + wanted() + ", seen " + had();
+  }
+
 private:
+  std::string wanted() const {
+    if (lineStart == expected.size())
+      return "nothing: the output should end before it";
+    std::size_t end = expected.find('\n', lineStart);
+    std::string line = expected.substr(lineStart, end == std::string::npos ? end : end - lineStart);
+    return quote(line, line.size(), end != std::string::npos);
+  }
+  std::string had() const {
+    return outputEnded && seen.length == 0 ? "nothing: the output ends before it"
+                                           : quote(seen.start, seen.length, seenEnded);
+  }
+
   std::string expected, name;
   std::size_t at = 0, lineStart = 0;
   unsigned long long lineNumber = 1;

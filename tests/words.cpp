@@ -80,3 +80,34 @@ std::size_t fitting(const std::string &text, std::size_t from, std::size_t width
   }
   return at - from;
 }
+
+std::vector<std::string> wrapped(const std::string &text, std::size_t width, std::size_t indent,
+                                 std::size_t maxLines) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < text.size() && lines.size() < maxLines) {
+    std::string start = lines.empty() ? "" : std::string(indent, ' ');
+    bool last = lines.size() + 1 == maxLines;
+    std::size_t room = width - start.size();
+    std::size_t fits = fitting(text, at, room);
+    if (at + fits < text.size()) {
+      if (last)
+        fits = fitting(text, at, room - 3);
+      std::size_t blank = text.rfind(' ', at + fits);
+      if (blank != std::string::npos && blank > at)
+        fits = blank - at;
+    }
+    std::string line = start + text.substr(at, fits);
+    at += fits;
+    while (at < text.size() && text[at] == ' ')
+      ++at;
+    if (last && at < text.size())
+      line += "...";
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void append(std::vector<std::string> &to, const std::vector<std::string> &lines) {
+  to.insert(to.end(), lines.begin(), lines.end());
+}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 constexpr std::size_t shownWidth = 150; // the most of a line that a message shows
 
@@ -22,3 +23,12 @@ std::string anOrdinal(unsigned long long k);
 // How many bytes of text, from the byte from, fit in width columns, without cutting an escape
 // that quote() wrote or a character of several bytes in two.
 std::size_t fitting(const std::string &text, std::size_t from, std::size_t width);
+
+// Text broken at blanks into lines of at most width columns, the lines after the first indented
+// by indent blanks, and at most maxLines of them: the last of those ends in "..." where the text
+// goes on.
+std::vector<std::string> wrapped(const std::string &text, std::size_t width, std::size_t indent,
+                                 std::size_t maxLines);
+
+// Adds lines to the end of a message.
+void append(std::vector<std::string> &to, const std::vector<std::string> &lines);

@@ -84,7 +84,10 @@ int main(int argc, char **argv) {
 #endif
   }
   if (mode == "hang") {
-    std::cout << (argc > 2 ? argv[2] : "still here") << std::endl;
+    if (argc == 2)
+      std::cout << "still here" << std::endl;
+    for (int i = 2; i < argc; ++i)
+      std::cout << argv[i] << std::endl;
     hang();
   }
 #ifndef _WIN32
