@@ -3,6 +3,8 @@
 #include "modes.h"
 
 #include "best_search.h"
+#include "count_rules.h"
+#include "test_list.h"
 #include "words.h"
 
 #include <algorithm>
@@ -11,6 +13,8 @@
 #include <iostream>
 #include <map>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,31 +59,17 @@ std::vector<std::string> reasonLines(const Reason &reason) {
 
 } // namespace
 
-// The tests' names in CTest's order, from its list of them and those of the folders it names.
-void listed(const std::filesystem::path &file, std::vector<std::string> &tests) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string test = "add_test([=[", folder = "subdirs(\"";
-  for (std::string line; std::getline(in, line);) {
-    std::size_t at = line.find(test), end;
-    if (at != std::string::npos && (end = line.find("]=]", at)) != std::string::npos) {
-      std::string name = line.substr(at + test.size(), end - at - test.size());
-      if (std::find(tests.begin(), tests.end(), name) == tests.end())
-        tests.push_back(name);
-    } else if (line.rfind(folder, 0) == 0 && line.size() > folder.size() + 2) {
-      std::string name = line.substr(folder.size(), line.size() - folder.size() - 2);
-      listed(file.parent_path() / name / "CTestTestfile.cmake", tests);
-    }
-  }
-}
-
 // Says why each test failed, one line or a few a reason, the tests that failed for one reason
 // together, and why tests were skipped, so that the last screen of the run says it; where every
 // test passed, how the search compares with the best one, or, where every count was -1, that
-// nothing was judged. testList is CTest's list of the tests, whose order the reasons keep.
-int summarize(const std::string &folder, const std::string &testList) {
+// nothing was judged. The reasons keep the order of CTest's list of the tests.
+int summarize(const Options &options) {
+  const std::string &folder = options.summary;
   std::error_code error;
   std::map<std::string, std::pair<std::string, std::string>> failed; // said, and its cause
-  std::map<std::string, unsigned long long> skipped;
+  std::map<std::string, unsigned long long> skipped;                 // tests, by reason
+  std::set<std::string> skippedTests;
+  std::vector<std::string> started;
   bool unsearched = false, searched = false;
   std::optional<Spread> measured;
   for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
@@ -91,7 +81,9 @@ int summarize(const std::string &folder, const std::string &testList) {
     std::getline(in, cause);
     if (kind == ".failed")
       failed[path.stem().string()] = {reason, cause.empty() ? reason : cause};
-    else if (kind == ".skipped")
+    else if (kind == ".started")
+      started.push_back(path.stem().string());
+    else if (kind == ".skipped" && skippedTests.insert(path.stem().string()).second)
       ++skipped[reason];
     else if (kind == ".unsearched")
       unsearched = true;
@@ -99,6 +91,23 @@ int summarize(const std::string &folder, const std::string &testList) {
       searched = true;
     else if (kind == ".measured")
       measured = fromNote(reason);
+  }
+  Listed listed = listedTests(options.testList);
+  // A run that began and left no word of how it went: its checker was ended from outside.
+  for (const std::string &test : started) {
+    if (failed.count(test) || skippedTests.count(test))
+      continue;
+    std::string reason = "its checker ended before it said how the run went";
+    auto limit = listed.timeLimit.find(test);
+    if (limit != listed.timeLimit.end()) {
+      std::ostringstream seconds;
+      seconds << limit->second;
+      reason += ", as it does at CTest's time limit of " + seconds.str() + " s for the test";
+      if (options.emulated)
+        reason += "; under an emulator, configure with -DTIME_LIMIT_SCALE=<factor> to give every "
+                  "run more time";
+    }
+    failed[test] = {reason, reason};
   }
   std::vector<std::string> lines;
   for (const auto &each : skipped)
@@ -108,15 +117,12 @@ int summarize(const std::string &folder, const std::string &testList) {
   if (failed.empty() && searched && measured)
     append(lines, besideBest(*measured));
   if (failed.empty() && unsearched && !searched)
-    lines.push_back("The guesser answers -1 on every call: it makes no search yet, so its counts "
-                    "are not judged.");
+    lines.push_back("The guesser " + std::string(noSearchYet) + ", so its counts are not judged.");
   if (!failed.empty()) {
     // In the order of the tests, but guesser.searched-alike, which only compares the others,
     // after them.
-    std::vector<std::string> tests, all;
-    if (!testList.empty())
-      listed(testList, all);
-    for (const std::string &test : all)
+    std::vector<std::string> tests;
+    for (const std::string &test : listed.order)
       if (failed.count(test) && test != "guesser.searched-alike")
         tests.push_back(test);
     for (const auto &each : failed)

@@ -68,14 +68,11 @@ int main(int argc, char **argv) {
       spread.varies = true;
   }
   if (!searched) {
-    std::cout << "The guesser answers -1 on every call: it makes no search yet." << std::endl;
+    std::cout << "The guesser " << noSearchYet << "." << std::endl;
     return 1;
   }
   if (!firstMinusOne.empty()) {
-    std::cout << firstMinusOne << callLine::returned
-              << "-1: a search takes at least 1 guess, and -1 (no search at all) holds only where "
-                 "every count is -1"
-              << std::endl;
+    std::cout << firstMinusOne << callLine::returned << "-1: " << minusOneBesideSearch << std::endl;
     return 1;
   }
   if (auto problem = spread.varies ? std::nullopt : tooManyAt(low, high, secretsAt)) {

@@ -289,7 +289,7 @@ int check(const Options &options) {
     if (options.maxTimesBest)
       factor << *options.maxTimesBest;
     if (said.empty() && counts.onlyMinusOne() && (options.requireSearch || options.maxTimesBest))
-      said.push_back("the guesser answers -1: it makes no search yet, and this build wants one" +
+      said.push_back("the guesser " + std::string(noSearchYet) + ", and this build wants one" +
                      (options.maxTimesBest
                           ? " of at most " + factor.str() +
                                 " times the best (MAX_TIMES_BEST=" + factor.str() + ")"
@@ -311,8 +311,14 @@ int check(const Options &options) {
                    " running after it ended: " + names +
                    "; the checker ended it, but a run must end all that it starts");
   }
-  if (ending.status != options.status && inCall.empty()) // else said with the call
+  if (ending.status != options.status && options.ownWords && out.bytes > 0) {
+    // A tool of the tests that says why it failed: its words are the message.
+    std::istringstream lines(out.kept);
+    for (std::string line; std::getline(lines, line);)
+      said.push_back(line.empty() || line.back() != '\r' ? line : line.substr(0, line.size() - 1));
+  } else if (ending.status != options.status && inCall.empty()) { // else said with the call
     said.push_back("exit status is " + status + ", expected " + std::to_string(options.status));
+  }
   if (!said.empty()) {
     if (err.bytes > 0 && !errorsShown) {
       said.push_back("its standard error begins:");
@@ -320,9 +326,9 @@ int check(const Options &options) {
     }
     return fail(options, said, run, cause);
   }
-  if (options.countRules)
+  if (options.countRules && !options.verdictOnly)
     note(options, counts.onlyMinusOne() ? "unsearched" : "searched", "");
-  if (measured)
+  if (measured && !options.verdictOnly)
     note(options, "measured", toNote(*measured));
   return 0;
 }
@@ -331,10 +337,15 @@ int main(int argc, char **argv) {
   Options options = parse(argc, argv);
   endWithTheChecker();
   if (!options.summary.empty())
-    return summarize(options.summary, options.testList);
+    return summarize(options);
   if (!options.searchedAlike.empty())
     return searchedAlike(options);
-  if (options.expectFailure || options.expectSkip || options.expectSignal)
-    return expect(options);
-  return check(options);
+  // Where the checker is ended from outside, as CTest does at a test's time limit, the note that
+  // the run began stays, with no other: the summary names the test from it.
+  note(options, "started", "");
+  bool expecting = options.expectFailure || options.expectSkip || options.expectSignal;
+  int status = expecting ? expect(options) : check(options);
+  if (!options.notes.empty() && !options.test.empty())
+    std::remove((options.notes + "/" + options.test + ".started").c_str());
+  return status;
 }

@@ -63,8 +63,7 @@ void CountRules::finish() {
     return;
   }
   if (!firstMinusOne.empty())
-    addWrong(firstMinusOne + ": a search takes at least 1 guess, and -1 (no search at all) holds "
-                             "only where every count is -1");
+    addWrong(firstMinusOne + ": " + std::string(minusOneBesideSearch));
   for (const auto &range : ranges)
     judgeLevels(range.first, range.second);
 }

@@ -23,6 +23,13 @@
 #include <utility>
 #include <vector>
 
+// What the tests say of the shipped guesser's -1: where a run has counts of a search beside it,
+// and where it is all that a run has.
+constexpr std::string_view minusOneBesideSearch = "a search takes at least 1 guess, and -1 (no "
+                                                  "search at all) holds only where every count "
+                                                  "is -1";
+constexpr std::string_view noSearchYet = "answers -1 on every call: it makes no search yet";
+
 // Where more secrets of low..high took exactly k guesses than the k-th guess can name, that
 // rule's message; else nothing. secretsAt holds how many secrets took each count.
 std::optional<std::string> tooManyAt(long long low, long long high,

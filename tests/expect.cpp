@@ -64,8 +64,11 @@ int expect(const Options &options) {
     problem = "the checker took " + std::to_string(ending.maxResidentKiB / 1024) +
               " MiB of memory, more than the " + std::to_string(memoryLimitKiB / 1024) +
               " MiB it may";
-  if (problem.empty())
+  // What it said, for the test that holds the README's quotes of the checker's messages.
+  if (problem.empty()) {
+    note(options, "said", said);
     return 0;
+  }
   note(options, "failed", problem);
   std::cout << problem << "; it said:\n" << said;
   if (err.bytes > 0)

@@ -15,7 +15,7 @@ constexpr int skipStatus = SKIP_STATUS;
 constexpr int failStatus = 1;
 
 int check(const Options &options);
-int summarize(const std::string &folder, const std::string &testList);
+int summarize(const Options &options);
 int searchedAlike(const Options &options);
 int expect(const Options &options);
 

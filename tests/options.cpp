@@ -11,7 +11,7 @@ namespace {
 const char *const modes = R"(usage:
   checker [OPTION...] -- COMMAND...
       runs COMMAND and judges the run
-  checker --summary FOLDER [--test-list FILE]
+  checker --summary FOLDER [--test-list FILE] [--emulated]
       says after the tests why tests failed or skipped, from the notes in FOLDER, or how the
       search compares with the best one
   checker --searched-alike FOLDER -- TEST...
@@ -61,6 +61,8 @@ const Row rows[] = {
      "the best search's", [](Options &o, const std::string &v) { o.maxTimesBest = std::atof(v.c_str()); }},
     {"--require-search", nullptr, "fail where every count is -1: this build wants a search",
      [](Options &o, const std::string &) { o.requireSearch = true; }},
+    {"--own-words", nullptr, "the program says why it fails: its output is the message",
+     [](Options &o, const std::string &) { o.ownWords = true; }},
     {"--stderr-allowed", nullptr, "standard error is no failure by itself; it is shown with one",
      [](Options &o, const std::string &) { o.stderrAllowed = true; }},
     {"--status", "N", "the exit status expected (0)",
@@ -75,6 +77,8 @@ const Row rows[] = {
      [](Options &o, const std::string &v) { o.keep = v; }},
     {"--notes", "FOLDER", "where a run leaves a note of how it went, for the summary",
      [](Options &o, const std::string &v) { o.notes = v; }},
+    {"--verdict-only", nullptr, "note only whether the run passed, not what the guesser searched",
+     [](Options &o, const std::string &) { o.verdictOnly = true; }},
     {"--report", "FILE", "the file in which a bash script (lib.sh) says what it found itself",
      [](Options &o, const std::string &v) { o.report = v; }},
     {"--skip", "REASON", "the test cannot run on this machine: end as a skip at once",
@@ -83,6 +87,7 @@ const Row rows[] = {
      [](Options &o, const std::string &v) { o.summary = v; }},
     {"--test-list", "FILE", "CTest's CTestTestfile.cmake, whose order the summary keeps",
      [](Options &o, const std::string &v) { o.testList = v; }},
+
     {"--searched-alike", "FOLDER", "the mode that compares the tests' notes (see above)",
      [](Options &o, const std::string &v) { o.searchedAlike = v; }},
     {"--expect-failure", "PATTERN", "the mode of the checker's own tests (see above)",

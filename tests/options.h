@@ -10,8 +10,8 @@ struct Options {
   std::vector<std::string> command;
   std::string run, input, expectedFile, test, keep, notes, report, skip;
   std::optional<std::string> expectedLine, lastLine, stdoutFile;
-  bool stdoutClosed = false, countRules = false, requireSearch = false, stderrAllowed = false,
-       emulated = false;
+  bool stdoutClosed = false, countRules = false, requireSearch = false, ownWords = false,
+       stderrAllowed = false, emulated = false, verdictOnly = false;
   int status = 0;
   double timeLimit = 5;
   std::optional<std::pair<long long, long long>> measure;

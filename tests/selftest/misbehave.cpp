@@ -2,12 +2,15 @@
 // behaves as the program does when something is wrong:
 //   misbehave print FILE...      writes the files to standard output, byte for byte
 //   misbehave lines LINE...      writes each line with a line break after it
-//   misbehave exit STATUS        ends with that status
-//   misbehave complain WORD      writes the word to standard error, and ends with status 0
+//   misbehave exit STATUS [LINE...]
+//                                writes the lines, and ends with that status
+//   misbehave complain TEXT [STATUS [LINE...]]
+//                                writes the lines, the text to standard error, and ends with
+//                                the status (0 unless given)
 //   misbehave abort              ends by abort(), as after an uncaught exception or a failed assert
-//   misbehave segv               writes through a null pointer
+//   misbehave segv [LINE...]     writes the lines, then through a null pointer
 //   misbehave fpe                ends by SIGFPE, as an integer division by zero does on x86-64
-//   misbehave hang [LINE]        prints the line ("still here" unless given) and then never ends
+//   misbehave hang [LINE...]     writes the lines ("still here" unless given), then never ends
 //   misbehave hang-family        as hang, with a child that says "the child ended" when asked to
 //                                end, as the whole group of the program is at the time limit
 //   misbehave orphan             starts a process in a session of its own that never ends, and
@@ -35,6 +38,11 @@
 #endif
 
 namespace {
+
+void writeLines(int argc, char **argv, int from) {
+  for (int i = from; i < argc; ++i)
+    std::cout << argv[i] << std::endl;
+}
 
 [[noreturn]] void hang() {
   for (;;)
@@ -64,15 +72,19 @@ int main(int argc, char **argv) {
       std::cout << argv[i] << '\n';
     return std::cout.flush() ? 0 : 1;
   }
-  if (mode == "exit" && argc == 3)
+  if (mode == "exit" && argc >= 3) {
+    writeLines(argc, argv, 3);
     return std::atoi(argv[2]);
-  if (mode == "complain" && argc == 3) {
+  }
+  if (mode == "complain" && argc >= 3) {
+    writeLines(argc, argv, 4);
     std::cerr << argv[2] << std::endl;
-    return 0;
+    return argc > 3 ? std::atoi(argv[3]) : 0;
   }
   if (mode == "abort")
     std::abort();
   if (mode == "segv") {
+    writeLines(argc, argv, 2);
     int *volatile nowhere = nullptr;
     *nowhere = 1;
   }
@@ -86,8 +98,7 @@ int main(int argc, char **argv) {
   if (mode == "hang") {
     if (argc == 2)
       std::cout << "still here" << std::endl;
-    for (int i = 2; i < argc; ++i)
-      std::cout << argv[i] << std::endl;
+    writeLines(argc, argv, 2);
     hang();
   }
 #ifndef _WIN32

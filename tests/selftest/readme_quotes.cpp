@@ -1,0 +1,147 @@
+// Holds that each failure message that the README quotes is one that the checker gives, as the
+// checker's own tests saw it, so that a message reworded in the checker fails here until the
+// README follows:
+//   readme_quotes README FOLDER [FILE...]
+// The messages are the code spans of five words or more in the README's section "Reading a
+// failure", and its fenced blocks with no language in "What a count is"; "..." in one stands for
+// words left out, and a line break for a blank. Each must match a line of what one of the
+// checker's tests kept of what the checker said, FOLDER/<test>.said (see expect.cpp), or of one
+// of the files, which hold what a test of the checker wants it to say in full.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Quote {
+  std::string text;
+  int line; // in the README, where it starts
+};
+
+std::string heading(const std::string &line) {
+  std::size_t hashes = line.find_first_not_of('#');
+  if (hashes == 0 || hashes == std::string::npos || line[hashes] != ' ')
+    return "";
+  return line.substr(hashes + 1);
+}
+
+std::size_t words(const std::string &text) {
+  std::istringstream in(text);
+  std::size_t count = 0;
+  for (std::string word; in >> word;)
+    ++count;
+  return count;
+}
+
+std::vector<Quote> quotes(std::istream &readme) {
+  std::vector<Quote> found;
+  std::string section, fence, span;
+  bool inSpan = false, inFence = false;
+  int number = 0, spanLine = 0;
+  for (std::string line; std::getline(readme, line);) {
+    ++number;
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (line.rfind("```", 0) == 0) {
+      if (inFence && section == "What a count is" && fence == "```")
+        found.push_back({span, spanLine});
+      inFence = !inFence;
+      fence = line;
+      span.clear();
+      spanLine = number + 1;
+      continue;
+    }
+    if (inFence) {
+      span += (span.empty() ? "" : " ") + line;
+      continue;
+    }
+    if (!heading(line).empty()) {
+      section = heading(line);
+      inSpan = false;
+      continue;
+    }
+    if (section != "Reading a failure")
+      continue;
+    // A quote that goes on to the next line goes on after one blank.
+    for (std::size_t at = inSpan ? line.find_first_not_of(' ') : 0; at <= line.size(); ++at) {
+      if (at == line.size()) {
+        if (inSpan)
+          span += ' ';
+        break;
+      }
+      if (line[at] != '`') {
+        if (inSpan)
+          span += line[at];
+        continue;
+      }
+      if (inSpan && words(span) >= 5)
+        found.push_back({span, spanLine});
+      inSpan = !inSpan;
+      span.clear();
+      spanLine = number;
+    }
+  }
+  return found;
+}
+
+// The quote as a pattern: its words as they stand, and "..." for any, with the blanks around it,
+// as in "(as std::hex do) ..." for "(as std::hex do), and that stays set".
+std::regex pattern(const std::string &quote) {
+  static const std::regex special(R"([.^$|()\[\]{}*+?\\])"), dots(R"( ?\\\.\\\.\\\. ?)");
+  return std::regex(std::regex_replace(std::regex_replace(quote, special, R"(\$&)"), dots, ".*"));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 3) {
+    std::cerr << "usage: readme_quotes README FOLDER [FILE...]\n";
+    return 2;
+  }
+  std::ifstream readme(argv[1], std::ios::binary);
+  std::vector<Quote> quoted = quotes(readme);
+  std::vector<std::string> said;
+  auto read = [&](const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);)
+      said.push_back(line);
+  };
+  std::error_code error;
+  for (const auto &entry : std::filesystem::directory_iterator(argv[2], error))
+    if (entry.path().extension() == ".said")
+      read(entry.path());
+  if (said.empty()) {
+    std::cout << "no test of the checker has kept what the checker said: run the selftest.* tests "
+                 "with this one"
+              << std::endl;
+    return 1;
+  }
+  for (int i = 3; i < argc; ++i)
+    read(argv[i]);
+  if (quoted.empty()) {
+    std::cout << argv[1] << " quotes no failure message in \"Reading a failure\"" << std::endl;
+    return 1;
+  }
+  int unsaid = 0;
+  for (const Quote &quote : quoted) {
+    std::regex wanted = pattern(quote.text);
+    bool given = false;
+    for (const std::string &line : said)
+      given = given || std::regex_search(line, wanted);
+    if (!given) {
+      ++unsaid;
+      std::cout << std::filesystem::path(argv[1]).filename().string() << ":" << quote.line
+                << ": quotes a message that no test of the checker saw it give: '" << quote.text
+                << "'" << std::endl;
+    }
+  }
+  if (unsaid > 0)
+    std::cout << "word the quotes as the checker words them, or give the checker a test that shows "
+                 "the message"
+              << std::endl;
+  return unsaid > 0 ? 1 : 0;
+}
