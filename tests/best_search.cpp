@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr long long mostRows = 14; // rows of counts; more counts than that are put in bands
-constexpr std::size_t width = 80;  // of the report, bars and all
+constexpr long long mostRows = 14;      // rows of counts; more counts than that are put in bands
+constexpr std::size_t reportWidth = 80; // of the report, bars and all
 
 // An average as the report shows it: two decimals at most, without trailing zeros.
 std::string decimal(double value) {
@@ -110,11 +110,13 @@ std::vector<std::string> besideBest(const Spread &spread) {
       spread.varies
           ? ""
           : " (" + std::to_string(spread.guesses() / (calls / spread.secrets)) + " in all)";
-  lines.push_back("  yours:    " + decimal(static_cast<double>(spread.guesses()) / calls) +
-                  " guesses on average, " + std::to_string(most) + " at most" + yoursInAll);
-  lines.push_back("  the best: " + decimal(static_cast<double>(bestTotal(n)) / n) +
-                  " guesses on average, " + std::to_string(bestMost(n)) + " at most (" +
-                  std::to_string(bestTotal(n)) + " in all)");
+  lines.push_back(
+      "  yours:    " + decimal(static_cast<double>(spread.guesses()) / static_cast<double>(calls)) +
+      " guesses on average, " + std::to_string(most) + " at most" + yoursInAll);
+  lines.push_back(
+      "  the best: " + decimal(static_cast<double>(bestTotal(n)) / static_cast<double>(n)) +
+      " guesses on average, " + std::to_string(bestMost(n)) + " at most (" +
+      std::to_string(bestTotal(n)) + " in all)");
   lines.push_back("  " + verdict(spread));
 
   // One row a count, or a band of counts where there are many; each secret counted once, or,
@@ -149,7 +151,7 @@ std::vector<std::string> besideBest(const Spread &spread) {
   }
   // The most at each count holds for one search, not for calls that each search another way.
   std::size_t used = 2 + widths[0] + 2 + widths[1] + 2 + (spread.varies ? 0 : widths[2] + 2);
-  std::size_t barWidth = width > used ? width - used : 1;
+  std::size_t barWidth = reportWidth > used ? reportWidth - used : 1;
   unsigned long long widest = *std::max_element(tookAt.begin(), tookAt.end());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     std::string line = "  " + column(rows[i].counts, widths[0]) + "  " +
@@ -173,11 +175,12 @@ std::optional<std::string> beyondFactor(const Spread &spread, double factor) {
   std::ostringstream limit;
   limit << factor;
   return "your search takes " +
-         decimal(static_cast<double>(spread.guesses()) / spread.callCount()) +
+         decimal(static_cast<double>(spread.guesses()) / static_cast<double>(spread.callCount())) +
          " guesses on average over the secrets of " + std::to_string(spread.low) + ".." +
          std::to_string(spread.high) + ", and the best search " +
-         decimal(static_cast<double>(bestTotal(n)) / n) + ": this build wants at most " +
-         limit.str() + " times the best (MAX_TIMES_BEST=" + limit.str() + ")";
+         decimal(static_cast<double>(bestTotal(n)) / static_cast<double>(n)) +
+         ": this build wants at most " + limit.str() +
+         " times the best (MAX_TIMES_BEST=" + limit.str() + ")";
 }
 
 std::string toNote(const Spread &spread) {

@@ -20,13 +20,25 @@
 #include <sys/stat.h>
 #ifdef _WIN32
 #include <io.h>
-#define dup _dup
-#define fstat _fstat
-#define stat _stat
-#define write _write
 #else
 #include <unistd.h>
 #endif
+
+// The calls on file descriptors, by the names that each system gives them; functions, not
+// macros, so that a guesser's own use of a name such as write stays its own.
+namespace descriptor {
+#ifdef _WIN32
+using Status = struct _stat;
+inline int duplicate(int fd) { return _dup(fd); }
+inline int status(int fd, Status *to) { return _fstat(fd, to); }
+inline int write(int fd, const void *data, unsigned size) { return _write(fd, data, size); }
+#else
+using Status = struct stat;
+inline int duplicate(int fd) { return dup(fd); }
+inline int status(int fd, Status *to) { return fstat(fd, to); }
+inline long write(int fd, const void *data, unsigned size) { return ::write(fd, data, size); }
+#endif
+} // namespace descriptor
 
 // The program's own entry is renamed so that this one can take its place. PROGRAM_SOURCE is a
 // copy of the program with a stand-in guesser, for the checker's own tests.
@@ -44,7 +56,8 @@ struct Seen {
   bool rand = false;
   bool input = false;
   bool format = false;
-  int harness = dup(1); // standard output as the harness has it, whatever the guesser does to it
+  int harness = descriptor::duplicate(
+      1); // standard output as the harness has it, whatever the guesser does to it
   long inputAt = std::ftell(stdin); // where a read of any kind moves it from (to -1 on Windows)
 };
 
@@ -55,9 +68,9 @@ bool inputTouched(const Seen &seen) {
 
 // Whether standard output is the one the harness started with, open and writable.
 bool outputKept(const Seen &seen) {
-  struct stat now, before;
-  return std::cout.good() && !std::ferror(stdout) && fstat(1, &now) == 0 &&
-         fstat(seen.harness, &before) == 0 && now.st_dev == before.st_dev &&
+  descriptor::Status now, before;
+  return std::cout.good() && !std::ferror(stdout) && descriptor::status(1, &now) == 0 &&
+         descriptor::status(seen.harness, &before) == 0 && now.st_dev == before.st_dev &&
          now.st_ino == before.st_ino;
 }
 
@@ -73,7 +86,7 @@ void call(int low, int high, int secret, int guessCount, Seen &seen) {
   int answer = homeInRTN(low, high, secret, guessCount);
   if (!outputKept(seen)) {
     std::string said = name + std::string(callLine::closedOutput) + "\n";
-    if (write(seen.harness, said.data(), static_cast<unsigned>(said.size())) < 0)
+    if (descriptor::write(seen.harness, said.data(), static_cast<unsigned>(said.size())) < 0)
       std::_Exit(1);
     std::_Exit(1);
   }

@@ -17,14 +17,14 @@
 
 constexpr std::size_t outputKept = 4 << 20; // of standard output, for the file a failure keeps
 constexpr std::size_t errorKept = 4 << 10;  // of standard error, for its first lines
-constexpr int errorLinesShown = 5;
+constexpr unsigned long long errorLinesShown = 5;
 
 // Compares the output, byte for byte as it comes, with the expected bytes, and keeps the place
 // of the first difference with the lines on both sides.
 class Comparison {
 public:
-  Comparison(std::string expected, std::string name)
-      : expected(std::move(expected)), name(std::move(name)) {}
+  Comparison(std::string expectedBytes, std::string expectedName)
+      : expected(std::move(expectedBytes)), name(std::move(expectedName)) {}
 
   void byte(char c, const Line &current) {
     if (differs) {
@@ -180,35 +180,49 @@ private:
   }
 };
 
-// Takes standard error as it comes: its start, and how many bytes and lines it holds.
+// Takes standard error as it comes: its start, how many bytes and lines it holds, and the whole
+// length of each of its first lines, however little of them is kept.
 class ErrorOutput : public Sink {
 public:
   void take(const char *data, std::size_t size) override {
     if (size == 0)
       return;
-    if (bytes == 0 || lastByte == '\n')
-      ++lines;
     bytes += size;
     if (kept.size() < errorKept)
       kept.append(data, std::min(size, errorKept - kept.size()));
-    for (const char *at = data, *end = data + size;
-         (at = static_cast<const char *>(std::memchr(at, '\n', end - at))) != nullptr; ++at)
-      if (at + 1 < end)
+    for (const char *at = data, *end = data + size; at < end;) {
+      if (lastByte == '\n') {
         ++lines;
-    lastByte = data[size - 1];
+        if (lines <= errorLinesShown)
+          lengths.push_back(0);
+      }
+      const char *lineEnd = static_cast<const char *>(std::memchr(at, '\n', end - at));
+      const char *upTo = lineEnd ? lineEnd : end;
+      if (lines <= errorLinesShown)
+        lengths.back() += static_cast<unsigned long long>(upTo - at);
+      lastByte = lineEnd ? '\n' : end[-1];
+      at = lineEnd ? lineEnd + 1 : end;
+    }
   }
 
   // Its first lines, each on a line of its own and in quotes, and how many more there are.
   std::vector<std::string> start() const {
     std::vector<std::string> shown;
     std::size_t at = 0;
-    while (at < kept.size() && static_cast<int>(shown.size()) < errorLinesShown) {
+    while (at < kept.size() && shown.size() < lengths.size()) {
       std::size_t end = kept.find('\n', at);
       bool ended = end != std::string::npos;
       std::string line = kept.substr(at, ended ? end - at : std::string::npos);
-      if (!line.empty() && line.back() == '\r')
+      unsigned long long length = lengths[shown.size()];
+      bool lineEnded = shown.size() + 1 < lines || lastByte == '\n';
+#ifdef _WIN32
+      // The C library's CR LF for a line break.
+      if (ended && !line.empty() && line.back() == '\r') {
         line.pop_back();
-      shown.push_back("  " + quote(line, line.size(), ended || bytes > kept.size()));
+        --length;
+      }
+#endif
+      shown.push_back("  " + quote(line, length, lineEnded));
       at = ended ? end + 1 : kept.size();
     }
     if (lines > shown.size())
@@ -240,5 +254,6 @@ public:
 
 private:
   std::string kept;
+  std::vector<unsigned long long> lengths; // of the first lines
   char lastByte = '\n';
 };
