@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,11 +87,34 @@ std::vector<Quote> quotes(std::istream &readme) {
   return found;
 }
 
-// The quote as a pattern: its words as they stand, and "..." for any, with the blanks around it,
-// as in "(as std::hex do) ..." for "(as std::hex do), and that stays set".
-std::regex pattern(const std::string &quote) {
-  static const std::regex special(R"([.^$|()\[\]{}*+?\\])"), dots(R"( ?\\\.\\\.\\\. ?)");
-  return std::regex(std::regex_replace(std::regex_replace(quote, special, R"(\$&)"), dots, ".*"));
+// The words of a quote between its "..."s, without the blank on either side of one, as in
+// "(as std::hex do) ..." for "(as std::hex do), and that stays set".
+std::vector<std::string> parts(const std::string &quote) {
+  std::vector<std::string> found;
+  for (std::size_t at = 0;;) {
+    std::size_t dots = quote.find("...", at);
+    std::string part = quote.substr(at, dots == std::string::npos ? dots : dots - at);
+    if (at > 0 && !part.empty() && part.front() == ' ')
+      part.erase(0, 1);
+    if (dots != std::string::npos && !part.empty() && part.back() == ' ')
+      part.pop_back();
+    found.push_back(part);
+    if (dots == std::string::npos)
+      return found;
+    at = dots + 3;
+  }
+}
+
+// Whether the line holds the parts in their order.
+bool holds(const std::string &line, const std::vector<std::string> &wanted) {
+  std::size_t at = 0;
+  for (const std::string &part : wanted) {
+    at = line.find(part, at);
+    if (at == std::string::npos)
+      return false;
+    at += part.size();
+  }
+  return true;
 }
 
 } // namespace
@@ -128,10 +150,10 @@ int main(int argc, char **argv) {
   }
   int unsaid = 0;
   for (const Quote &quote : quoted) {
-    std::regex wanted = pattern(quote.text);
+    std::vector<std::string> wanted = parts(quote.text);
     bool given = false;
     for (const std::string &line : said)
-      given = given || std::regex_search(line, wanted);
+      given = given || holds(line, wanted);
     if (!given) {
       ++unsaid;
       std::cout << std::filesystem::path(argv[1]).filename().string() << ":" << quote.line
