@@ -237,10 +237,16 @@ void endAll(pid_t program, int news, bool &told) {
     pid_t ended;
     while ((ended = wait4(-1, &status, WNOHANG, &usage)) > 0)
       if (ended == program && !told) {
-        // What the program left, named at the moment it ended, before anything can end it.
+        // What the program left running, named before anything here ends it, after a moment in
+        // which what was already ending can end: a guard below whose checker was killed.
         Exit exit{status, usage.ru_maxrss};
+        std::map<pid_t, std::string> left = descendants(self);
+        for (int waited = 0; !left.empty() && waited < 500; waited += 10) {
+          usleep(10000);
+          left = descendants(self);
+        }
         std::string names;
-        for (const auto &each : descendants(self))
+        for (const auto &each : left)
           names += each.second + '\n';
         told = write(news, &exit, sizeof exit) == sizeof exit &&
                write(news, names.data(), names.size()) == static_cast<ssize_t>(names.size());

@@ -17,8 +17,8 @@
 //                                ends itself with status 0, as a guesser that forks may
 //   misbehave escape-group       moves into the group of its parent, out of its own, and hangs
 //   misbehave stubborn SIGNAL    ignores the signals that end a run, as does a process it starts
-//                                in a session of its own, then sends SIGNAL (INT, TERM or HUP) to
-//                                the checker that runs it (Linux), and hangs
+//                                in a session of its own, then sends SIGNAL (INT, TERM, HUP or
+//                                KILL) to the checker that runs it (Linux), and hangs
 //   misbehave spew               writes to standard error without end, in large writes
 //   misbehave late-prompts FILE  reads a line of standard input, and only then writes the file
 #include <chrono>
@@ -136,7 +136,10 @@ int main(int argc, char **argv) {
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     pid_t checker = static_cast<pid_t>(std::atol(text.c_str() + text.rfind(')') + 4));
     std::string name = argv[2];
-    kill(checker, name == "INT" ? SIGINT : name == "TERM" ? SIGTERM : SIGHUP);
+    kill(checker, name == "INT"    ? SIGINT
+                  : name == "TERM" ? SIGTERM
+                  : name == "HUP"  ? SIGHUP
+                                   : SIGKILL);
     hang();
   }
 #endif
