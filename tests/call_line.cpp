@@ -43,3 +43,18 @@ bool readCall(std::string_view text, std::size_t &at, Call &call) {
   at = from;
   return false;
 }
+
+std::string withoutArguments(std::string_view text) {
+  std::string shared;
+  for (std::size_t at = 0; at < text.size();) {
+    Call call;
+    std::size_t from = at;
+    if (readCall(text, at, call)) {
+      shared += "homeInRTN(...)";
+    } else {
+      shared += text[at];
+      at = from + 1;
+    }
+  }
+  return shared;
+}

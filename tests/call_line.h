@@ -33,3 +33,7 @@ constexpr std::string_view closedOutput = " closed standard output";
 bool readNumber(std::string_view text, std::size_t &at, long long &value);
 bool readText(std::string_view text, std::size_t &at, std::string_view expected);
 bool readCall(std::string_view text, std::size_t &at, Call &call);
+
+// The text with each call that it names written homeInRTN(...), as in the words that tests share
+// which failed alike on calls of their own.
+std::string withoutArguments(std::string_view text);

@@ -3,6 +3,7 @@
 // asked, the rules that every guess count keeps. It is the one place where a failure is worded.
 // It reads the program's output as bytes as it comes: what it keeps for its messages is bounded,
 // what it judges is not. `checker --help` gives its modes and options.
+#include "call_line.h"
 #include "modes.h"
 #include "output.h"
 #include "run.h"
@@ -93,7 +94,10 @@ int fail(const Options &options, const std::vector<std::string> &said, const std
   for (const std::string &line : said)
     std::cout << line << "\n";
   std::cout << "the test failed in the run " << run << std::endl;
-  note(options, "failed", firstLine(said) + (cause.empty() ? "" : "\n" + cause));
+  // Where no cause is given, the calls that the reason names are the test's own.
+  std::string reason = firstLine(said);
+  std::string shared = cause.empty() ? withoutArguments(reason) : cause;
+  note(options, "failed", reason + (shared == reason ? "" : "\n" + shared));
   return failStatus;
 }
 
@@ -203,13 +207,19 @@ int check(const Options &options) {
     std::string first, cause;
     if (ending.how == Ending::timedOut && !inCall.empty() && counts.returnedCalls() > 0) {
       // The limit is the whole run's: how far the calls had got tells too slow from hung.
+      // The time of a call is when its line was read, which may lag the limit a little.
       std::chrono::duration<double> lastReturned = counts.lastReturned() - started;
-      std::ostringstream at;
+      std::ostringstream at, left;
       at << std::fixed << std::setprecision(2) << lastReturned.count();
+      left << std::fixed << std::setprecision(2) << options.timeLimit - lastReturned.count();
       first = "the run did not end within " + timeLimit.str() +
               " s: " + plural(counts.returnedCalls(), "call", "calls") +
-              " of the guesser returned, the last " + at.str() + " s into the run, and then " +
-              inCall + " did not return " + inRun + stopped;
+              " of the guesser returned" +
+              (lastReturned.count() >= 0.9 * options.timeLimit
+                   ? " until the time ran out, and " + inCall + " had not returned then "
+                   : ", the last " + at.str() + " s into the run, and then " + inCall +
+                         " did not return in the " + left.str() + " s left ") +
+              inRun + stopped;
       cause = "a call of the guesser did not return within " + timeLimit.str() + " s";
     } else if (ending.how == Ending::timedOut) {
       std::string awaited = !inCall.empty()            ? inCall + " did not return"

@@ -11,6 +11,8 @@
 //   misbehave segv [LINE...]     writes the lines, then through a null pointer
 //   misbehave fpe                ends by SIGFPE, as an integer division by zero does on x86-64
 //   misbehave hang [LINE...]     writes the lines ("still here" unless given), then never ends
+//   misbehave slow-calls         writes the lines of calls of the guesser that each return 20 ms
+//                                after they begin, without end
 //   misbehave hang-family        as hang, with a child that says "the child ended" when asked to
 //                                end, as the whole group of the program is at the time limit
 //   misbehave orphan             starts a process in a session of its own that never ends, and
@@ -101,6 +103,12 @@ int main(int argc, char **argv) {
     writeLines(argc, argv, 2);
     hang();
   }
+  if (mode == "slow-calls")
+    for (;;) {
+      std::cout << "calling homeInRTN(1, 10, 7, 0)" << std::endl;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::cout << "homeInRTN(1, 10, 7, 0) returned 3" << std::endl;
+    }
 #ifndef _WIN32
   if (mode == "hang-family") {
     if (fork() == 0) {
@@ -157,7 +165,8 @@ int main(int argc, char **argv) {
     std::cout << std::ifstream(argv[2], std::ios::binary).rdbuf();
     return std::cout.flush() ? 0 : 1;
   }
-  std::cerr << "usage: misbehave print|lines|exit|complain|abort|segv|fpe|hang|hang-family|orphan|"
+  std::cerr << "usage: misbehave print|lines|exit|complain|abort|segv|fpe|hang|slow-calls|"
+               "hang-family|orphan|"
                "escape-group|stubborn|spew|"
                "late-prompts ...\n";
   return 2;
