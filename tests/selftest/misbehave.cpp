@@ -103,12 +103,14 @@ int main(int argc, char **argv) {
     writeLines(argc, argv, 2);
     hang();
   }
-  if (mode == "slow-calls")
+  if (mode == "slow-calls") {
+    // A call's end and the next one's start go out in one write, so that a call is always open.
+    std::cout << "calling homeInRTN(1, 10, 7, 0)" << std::endl;
     for (;;) {
-      std::cout << "calling homeInRTN(1, 10, 7, 0)" << std::endl;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      std::cout << "homeInRTN(1, 10, 7, 0) returned 3" << std::endl;
+      std::cout << "homeInRTN(1, 10, 7, 0) returned 3\ncalling homeInRTN(1, 10, 7, 0)" << std::endl;
     }
+  }
 #ifndef _WIN32
   if (mode == "hang-family") {
     if (fork() == 0) {
