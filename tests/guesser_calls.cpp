@@ -17,25 +17,36 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
-#include <sys/stat.h>
+#include <utility>
 #ifdef _WIN32
+#include <cstdint>
 #include <io.h>
+#include <stdlib.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 // The calls on file descriptors, by the names that each system gives them; functions, not
-// macros, so that a guesser's own use of a name such as write stays its own.
+// macros, so that a guesser's own use of a name such as write stays its own. What a descriptor
+// stands for: the file's device and number, or on Windows, where files have no number, the handle.
 namespace descriptor {
+using Identity = std::pair<long long, long long>; // {-1, -1} where the descriptor is closed
 #ifdef _WIN32
-using Status = struct _stat;
 inline int duplicate(int fd) { return _dup(fd); }
-inline int status(int fd, Status *to) { return _fstat(fd, to); }
+inline Identity identity(int fd) {
+  long long handle = static_cast<long long>(_get_osfhandle(fd));
+  return {handle, handle};
+}
 inline int write(int fd, const void *data, unsigned size) { return _write(fd, data, size); }
 #else
-using Status = struct stat;
 inline int duplicate(int fd) { return dup(fd); }
-inline int status(int fd, Status *to) { return fstat(fd, to); }
+inline Identity identity(int fd) {
+  struct stat status;
+  if (fstat(fd, &status) != 0)
+    return {-1, -1};
+  return {static_cast<long long>(status.st_dev), static_cast<long long>(status.st_ino)};
+}
 inline long write(int fd, const void *data, unsigned size) { return ::write(fd, data, size); }
 #endif
 } // namespace descriptor
@@ -56,8 +67,9 @@ struct Seen {
   bool rand = false;
   bool input = false;
   bool format = false;
-  int harness = descriptor::duplicate(
-      1); // standard output as the harness has it, whatever the guesser does to it
+  int harness = descriptor::duplicate(1); // standard output as the harness has it, whatever the
+                                          // guesser does to it
+  descriptor::Identity output = descriptor::identity(1);
   long inputAt = std::ftell(stdin); // where a read of any kind moves it from (to -1 on Windows)
 };
 
@@ -68,10 +80,8 @@ bool inputTouched(const Seen &seen) {
 
 // Whether standard output is the one the harness started with, open and writable.
 bool outputKept(const Seen &seen) {
-  descriptor::Status now, before;
-  return std::cout.good() && !std::ferror(stdout) && descriptor::status(1, &now) == 0 &&
-         descriptor::status(seen.harness, &before) == 0 && now.st_dev == before.st_dev &&
-         now.st_ino == before.st_ino;
+  return std::cout.good() && !std::ferror(stdout) && seen.output.first != -1 &&
+         descriptor::identity(1) == seen.output;
 }
 
 void call(int low, int high, int secret, int guessCount, Seen &seen) {
@@ -109,7 +119,17 @@ void call(int low, int high, int secret, int guessCount, Seen &seen) {
 
 } // namespace
 
+#ifdef _WIN32
+// A descriptor that the guesser closed is an invalid parameter to the C library of Windows, which
+// would end the program at once; here it is a call that fails, and the harness says why.
+void ignoreInvalidParameter(const wchar_t *, const wchar_t *, const wchar_t *, unsigned,
+                            std::uintptr_t) {}
+#endif
+
 int main(int argc, char **argv) {
+#ifdef _WIN32
+  _set_invalid_parameter_handler(ignoreInvalidParameter);
+#endif
   if (argc < 5 || (argc - 1) % 4 != 0) {
     std::cerr << "usage: guesser_calls {low high secret|each|stride:<n> guessCount}...\n";
     return 2;

@@ -198,8 +198,14 @@ public:
       }
       const char *lineEnd = static_cast<const char *>(std::memchr(at, '\n', end - at));
       const char *upTo = lineEnd ? lineEnd : end;
-      if (lines <= errorLinesShown)
+      if (lines <= errorLinesShown) {
         lengths.back() += static_cast<unsigned long long>(upTo - at);
+#ifdef _WIN32
+        // The C library's CR LF for a line break: the CR is no part of the line.
+        if (lineEnd && (lineEnd > at ? lineEnd[-1] : lastByte) == '\r' && lengths.back() > 0)
+          --lengths.back();
+#endif
+      }
       lastByte = lineEnd ? '\n' : end[-1];
       at = lineEnd ? lineEnd + 1 : end;
     }
@@ -216,11 +222,8 @@ public:
       unsigned long long length = lengths[shown.size()];
       bool lineEnded = shown.size() + 1 < lines || lastByte == '\n';
 #ifdef _WIN32
-      // The C library's CR LF for a line break.
-      if (ended && !line.empty() && line.back() == '\r') {
+      if (ended && !line.empty() && line.back() == '\r')
         line.pop_back();
-        --length;
-      }
 #endif
       shown.push_back("  " + quote(line, length, lineEnded));
       at = ended ? end + 1 : kept.size();
