@@ -130,7 +130,20 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
   if (!timedOut)
     WaitForMultipleObjects(threadCount, threads, TRUE, 500);
   TerminateJobObject(job, 1);
-  WaitForMultipleObjects(threadCount, threads, TRUE, 5000);
+  // A reader still waiting on a pipe that nothing writes to any more is woken, so that none
+  // outlives the run, whose sinks it writes to.
+  if (WaitForMultipleObjects(threadCount, threads, TRUE, 5000) != WAIT_OBJECT_0)
+    for (DWORD i = 0; i < threadCount; ++i)
+      if (WaitForSingleObject(threads[i], 0) != WAIT_OBJECT_0) {
+        CancelSynchronousIo(threads[i]);
+        WaitForSingleObject(threads[i], 1000);
+      }
+  for (DWORD i = 0; i < threadCount; ++i)
+    CloseHandle(threads[i]);
+  for (HANDLE pipe : {outRead, errRead})
+    if (pipe)
+      CloseHandle(pipe);
+  CloseHandle(job);
   if (timedOut) {
     ending.how = Ending::timedOut;
     return ending;
