@@ -38,17 +38,20 @@ std::string commandLine(const std::vector<std::string> &arguments) {
   return line;
 }
 
+// A thread's pipe, where what it reads goes, and its buffer: plain storage of its own, not
+// thread_local, which MinGW emulates with a runtime of its own.
 struct Reader {
   HANDLE pipe;
   Sink *sink;
+  char buffer[1 << 16];
 };
 
 DWORD WINAPI readAll(void *context) {
   Reader *reader = static_cast<Reader *>(context);
-  static thread_local char buffer[1 << 16];
   DWORD count;
-  while (ReadFile(reader->pipe, buffer, sizeof buffer, &count, nullptr) && count > 0)
-    reader->sink->take(buffer, count);
+  while (ReadFile(reader->pipe, reader->buffer, sizeof reader->buffer, &count, nullptr) &&
+         count > 0)
+    reader->sink->take(reader->buffer, count);
   return 0;
 }
 
@@ -117,7 +120,9 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
   CloseHandle(errWrite);
   CloseHandle(in);
 
-  Reader readers[] = {{outRead, &out}, {errRead, &err}};
+  static Reader readers[2]; // 128 KiB of buffers, off the stack
+  readers[0] = {outRead, &out, {}};
+  readers[1] = {errRead, &err, {}};
   HANDLE threads[2];
   DWORD threadCount = 0;
   for (Reader &reader : readers)
