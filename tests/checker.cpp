@@ -103,12 +103,23 @@ int fail(const Options &options, const std::vector<std::string> &said, const std
 
 } // namespace
 
+namespace {
+std::string notePath(const Options &options, const std::string &kind) {
+  return options.notes + "/" + options.test + "." + kind;
+}
+} // namespace
+
 void note(const Options &options, const std::string &kind, const std::string &text) {
   if (options.notes.empty() || options.test.empty())
     return;
   std::error_code ignored;
   std::filesystem::create_directories(options.notes, ignored);
-  std::ofstream(options.notes + "/" + options.test + "." + kind, std::ios::binary) << text << "\n";
+  std::ofstream(notePath(options, kind), std::ios::binary) << text << "\n";
+}
+
+void unnote(const Options &options, const std::string &kind) {
+  if (!options.notes.empty() && !options.test.empty())
+    std::remove(notePath(options, kind).c_str());
 }
 
 int check(const Options &options) {
@@ -205,29 +216,34 @@ int check(const Options &options) {
   // A run that did not end by itself failed for that alone, and where it was then matters.
   if (ending.how == Ending::timedOut || ending.how == Ending::killed) {
     std::string first, cause;
-    if (ending.how == Ending::timedOut && !inCall.empty() && counts.returnedCalls() > 0) {
-      // The limit is the whole run's: how far the calls had got tells too slow from hung.
-      // The time of a call is when its line was read, which may lag the limit a little.
-      std::chrono::duration<double> lastReturned = counts.lastReturned() - started;
-      std::ostringstream at, left;
-      at << std::fixed << std::setprecision(2) << lastReturned.count();
-      left << std::fixed << std::setprecision(2) << options.timeLimit - lastReturned.count();
-      first = "the run did not end within " + timeLimit.str() +
-              " s: " + plural(counts.returnedCalls(), "call", "calls") +
-              " of the guesser returned" +
-              (lastReturned.count() >= 0.9 * options.timeLimit
-                   ? " until the time ran out, and " + inCall + " had not returned then "
-                   : ", the last " + at.str() + " s into the run, and then " + inCall +
-                         " did not return in the " + left.str() + " s left ") +
-              inRun + stopped;
-      cause = "a call of the guesser did not return within " + timeLimit.str() + " s";
-    } else if (ending.how == Ending::timedOut) {
+    if (ending.how == Ending::timedOut) {
       std::string awaited = !inCall.empty()            ? inCall + " did not return"
                             : !report.awaiting.empty() ? report.awaiting
                                                        : "the program did not end";
-      first = awaited + " within " + timeLimit.str() + " s " + inRun + stopped;
       cause = (!inCall.empty() ? "a call of the guesser did not return" : awaited) + " within " +
               timeLimit.str() + " s";
+      if (inCall.empty() || counts.returnedCalls() == 0) {
+        first = awaited + " within " + timeLimit.str() + " s " + inRun + stopped;
+      } else {
+        // The limit is the whole run's: how far the calls had got tells too slow from hung.
+        // The time of a call is when its line was read, which may lag the limit a little.
+        double lastReturned =
+            std::chrono::duration<double>(counts.lastReturned() - started).count();
+        auto seconds = [](double value) {
+          std::ostringstream shown;
+          shown << std::fixed << std::setprecision(2) << value;
+          return shown.str();
+        };
+        first = "the run did not end within " + timeLimit.str() +
+                " s: " + plural(counts.returnedCalls(), "call", "calls") +
+                " of the guesser returned" +
+                (lastReturned >= 0.9 * options.timeLimit
+                     ? " until the time ran out, and " + inCall + " had not returned then "
+                     : ", the last " + seconds(lastReturned) + " s into the run, and then " +
+                           inCall + " did not return in the " +
+                           seconds(options.timeLimit - lastReturned) + " s left ") +
+                inRun + stopped;
+      }
     } else {
       cause = "the program was killed by " + explainSignal(ending.signal);
       first = cause + (inCall.empty() ? "" : " in " + inCall) + " " + inRun + stopped;
@@ -323,9 +339,9 @@ int check(const Options &options) {
   }
   if (ending.status != options.status && options.ownWords && out.bytes > 0) {
     // A tool of the tests that says why it failed: its words are the message.
-    std::istringstream lines(out.kept);
+    std::istringstream lines(out.keptText());
     for (std::string line; std::getline(lines, line);)
-      said.push_back(line.empty() || line.back() != '\r' ? line : line.substr(0, line.size() - 1));
+      said.push_back(line);
   } else if (ending.status != options.status && inCall.empty()) { // else said with the call
     said.push_back("exit status is " + status + ", expected " + std::to_string(options.status));
   }
@@ -355,7 +371,6 @@ int main(int argc, char **argv) {
   note(options, "started", "");
   bool expecting = options.expectFailure || options.expectSkip || options.expectSignal;
   int status = expecting ? expect(options) : check(options);
-  if (!options.notes.empty() && !options.test.empty())
-    std::remove((options.notes + "/" + options.test + ".started").c_str());
+  unnote(options, "started");
   return status;
 }

@@ -20,11 +20,7 @@ int expect(const Options &options) {
   ErrorOutput err;
   Ending ending = run(options.command, "", options.timeLimit + 10, nullptr, false, out, err);
   out.finish();
-  std::string said = out.kept;
-#ifdef _WIN32
-  for (std::size_t at; (at = said.find("\r\n")) != std::string::npos;)
-    said.erase(at, 1);
-#endif
+  std::string said = out.keptText();
   bool wantsSkip = options.expectSkip.has_value();
   std::string pattern = options.expectSkip.value_or(options.expectFailure.value_or(""));
   int wantedStatus = wantsSkip ? skipStatus : failStatus;

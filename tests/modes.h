@@ -21,3 +21,5 @@ int expect(const Options &options);
 
 // Leaves a note for the summary after the tests, in the notes folder: <test>.<kind>, holding text.
 void note(const Options &options, const std::string &kind, const std::string &text);
+// Takes the note <test>.<kind> away, where there is one.
+void unnote(const Options &options, const std::string &kind);

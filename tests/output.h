@@ -156,6 +156,19 @@ public:
   const Line &lastLine() const { return lastEnded() ? finished : current; }
   bool lastEnded() const { return current.length == 0; }
 
+  // What is kept, as text: on Windows each CR LF that the C library wrote for a line break is one.
+  std::string keptText() const {
+#ifdef _WIN32
+    std::string text;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      if (kept[i] != '\r' || i + 1 == kept.size() || kept[i + 1] != '\n')
+        text += kept[i];
+    return text;
+#else
+    return kept;
+#endif
+  }
+
   unsigned long long bytes = 0;
   std::string kept;
 
