@@ -83,9 +83,10 @@ int summarize(const Options &options) {
       failed[path.stem().string()] = {reason, cause.empty() ? reason : cause};
     else if (kind == ".started")
       started.push_back(path.stem().string());
-    else if (kind == ".skipped" && skippedTests.insert(path.stem().string()).second)
+    else if (kind == ".skipped") {
+      skippedTests.insert(path.stem().string());
       ++skipped[reason];
-    else if (kind == ".unsearched")
+    } else if (kind == ".unsearched")
       unsearched = true;
     else if (kind == ".searched")
       searched = true;
@@ -144,7 +145,8 @@ int summarize(const Options &options) {
     lines.push_back("Why the tests failed (each test's output above says more):");
     for (std::size_t i = 0; i < reasons.size(); ++i) {
       std::vector<std::string> shown = reasonLines(reasons[i]);
-      std::size_t room = summaryLines - lines.size() - (i + 1 < reasons.size() ? 1 : 0);
+      std::size_t used = lines.size() + (i + 1 < reasons.size() ? 1 : 0);
+      std::size_t room = summaryLines > used ? summaryLines - used : 0;
       if (shown.size() > room) {
         std::vector<std::string> rest;
         for (std::size_t j = i; j < reasons.size(); ++j)
