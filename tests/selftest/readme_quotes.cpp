@@ -65,13 +65,7 @@ std::vector<Quote> quotes(std::istream &readme) {
     }
     if (section != "Reading a failure")
       continue;
-    // A quote that goes on to the next line goes on after one blank.
-    for (std::size_t at = inSpan ? line.find_first_not_of(' ') : 0; at <= line.size(); ++at) {
-      if (at == line.size()) {
-        if (inSpan)
-          span += ' ';
-        break;
-      }
+    for (std::size_t at = inSpan ? line.find_first_not_of(' ') : 0; at < line.size(); ++at) {
       if (line[at] != '`') {
         if (inSpan)
           span += line[at];
@@ -83,6 +77,9 @@ std::vector<Quote> quotes(std::istream &readme) {
       span.clear();
       spanLine = number;
     }
+    // A quote that goes on to the next line goes on after one blank.
+    if (inSpan)
+      span += ' ';
   }
   return found;
 }
