@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -38,11 +39,24 @@ std::string column(const std::string &text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
+// The averages of the search and of the best one, as the report shows them.
+std::string yourAverage(const Spread &spread) {
+  return decimal(static_cast<double>(spread.guesses()) / static_cast<double>(spread.callCount()));
+}
+std::string bestAverage(unsigned long long n) {
+  return decimal(static_cast<double>(bestTotal(n)) / static_cast<double>(n));
+}
+
+// The search's guesses and the best one's, to compare without rounding: guesses / calls against
+// best / n, each multiplied by what the other divides by.
+std::pair<long double, long double> totals(const Spread &spread) {
+  return {static_cast<long double>(spread.guesses()) * spread.numbers(),
+          static_cast<long double>(bestTotal(spread.numbers())) * spread.callCount()};
+}
+
 // How much more the search takes than the best one, in words.
 std::string verdict(const Spread &spread) {
-  // The totals per secret, compared without rounding: guesses / calls against best / n.
-  long double yours = static_cast<long double>(spread.guesses()) * spread.numbers();
-  long double best = static_cast<long double>(bestTotal(spread.numbers())) * spread.callCount();
+  auto [yours, best] = totals(spread);
   if (yours == best)
     return spread.varies ? "Just as many guesses as the best search, on this draw."
                          : "As good as any search can be.";
@@ -110,13 +124,11 @@ std::vector<std::string> besideBest(const Spread &spread) {
       spread.varies
           ? ""
           : " (" + std::to_string(spread.guesses() / (calls / spread.secrets)) + " in all)";
-  lines.push_back(
-      "  yours:    " + decimal(static_cast<double>(spread.guesses()) / static_cast<double>(calls)) +
-      " guesses on average, " + std::to_string(most) + " at most" + yoursInAll);
-  lines.push_back(
-      "  the best: " + decimal(static_cast<double>(bestTotal(n)) / static_cast<double>(n)) +
-      " guesses on average, " + std::to_string(bestMost(n)) + " at most (" +
-      std::to_string(bestTotal(n)) + " in all)");
+  lines.push_back("  yours:    " + yourAverage(spread) + " guesses on average, " +
+                  std::to_string(most) + " at most" + yoursInAll);
+  lines.push_back("  the best: " + bestAverage(n) + " guesses on average, " +
+                  std::to_string(bestMost(n)) + " at most (" + std::to_string(bestTotal(n)) +
+                  " in all)");
   lines.push_back("  " + verdict(spread));
 
   // One row a count, or a band of counts where there are many; each secret counted once, or,
@@ -167,20 +179,15 @@ std::vector<std::string> besideBest(const Spread &spread) {
 }
 
 std::optional<std::string> beyondFactor(const Spread &spread, double factor) {
-  unsigned long long n = spread.numbers();
-  long double yours = static_cast<long double>(spread.guesses()) * n;
-  long double best = static_cast<long double>(bestTotal(n)) * spread.callCount();
+  auto [yours, best] = totals(spread);
   if (yours <= best * factor)
     return std::nullopt;
   std::ostringstream limit;
   limit << factor;
-  return "your search takes " +
-         decimal(static_cast<double>(spread.guesses()) / static_cast<double>(spread.callCount())) +
-         " guesses on average over the secrets of " + std::to_string(spread.low) + ".." +
-         std::to_string(spread.high) + ", and the best search " +
-         decimal(static_cast<double>(bestTotal(n)) / static_cast<double>(n)) +
-         ": this build wants at most " + limit.str() +
-         " times the best (MAX_TIMES_BEST=" + limit.str() + ")";
+  return "your search takes " + yourAverage(spread) + " guesses on average over the secrets of " +
+         std::to_string(spread.low) + ".." + std::to_string(spread.high) +
+         ", and the best search " + bestAverage(spread.numbers()) + ": this build wants at most " +
+         limit.str() + " times the best (MAX_TIMES_BEST=" + limit.str() + ")";
 }
 
 std::string toNote(const Spread &spread) {
