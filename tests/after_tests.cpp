@@ -134,13 +134,15 @@ int summarize(const Options &options) {
       tests.push_back("guesser.searched-alike");
     std::vector<Reason> reasons;
     for (const std::string &test : tests) {
-      const auto &[said, cause] = failed[test];
+      // Not a structured binding: C++17 lets no lambda capture one, and clang 14 and 15 say so.
+      const std::pair<std::string, std::string> &failure = failed[test];
+      const std::string &cause = failure.second;
       auto same = std::find_if(reasons.begin(), reasons.end(),
                                [&](const Reason &reason) { return reason.cause == cause; });
       if (same == reasons.end())
         same = reasons.insert(reasons.end(), Reason{cause, {}, {}});
       same->tests.push_back(test);
-      same->said.push_back(said);
+      same->said.push_back(failure.first);
     }
     lines.push_back("Why the tests failed (each test's output above says more):");
     for (std::size_t i = 0; i < reasons.size(); ++i) {

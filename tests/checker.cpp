@@ -179,6 +179,11 @@ int check(const Options &options) {
   out.finish();
   if (options.countRules)
     counts.finish();
+  if (options.everyProcess && !ending.unseen.empty())
+    return skip(options, ending.unseen);
+  // A tool of the tests that cannot judge here says why, as a skip.
+  if (options.ownWords && ending.how == Ending::exited && ending.status == skipStatus)
+    return skip(options, out.keptText().substr(0, out.keptText().find('\n')));
 
   Report report;
   if (!options.report.empty())

@@ -69,6 +69,8 @@ const Row rows[] = {
      [](Options &o, const std::string &v) { o.status = std::atoi(v.c_str()); }},
     {"--time-limit", "SECONDS", "the program's time limit (5)",
      [](Options &o, const std::string &v) { o.timeLimit = std::atof(v.c_str()); }},
+    {"--every-process", nullptr, "skip where the run cannot see every process that the program "
+     "starts", [](Options &o, const std::string &) { o.everyProcess = true; }},
     {"--emulated", nullptr, "the program runs under an emulator: a time-out names TIME_LIMIT_SCALE",
      [](Options &o, const std::string &) { o.emulated = true; }},
     {"--test", "NAME", "the test's name, for its kept output and its notes",

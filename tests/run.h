@@ -20,6 +20,9 @@ struct Ending {
   // What the program left running after it ended, each by its command line, where the system
   // tells (Linux); all of it has been ended since.
   std::vector<std::string> left;
+  // Why what the program starts outside its process group is not seen, where it is not: the
+  // system has no subreaper, or refused one (as qemu-user does).
+  std::string unseen;
 };
 
 // What takes a stream of the program's output as it comes.

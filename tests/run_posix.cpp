@@ -28,6 +28,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What the guard tells the checker as the program starts: its process, and where the guard could
+// not become its subreaper, why (an errno).
+struct Started {
+  pid_t program;
+  int noSubreaper;
+};
+
 // What the guard tells the checker of the program's end.
 struct Exit {
   int status;
@@ -96,12 +103,16 @@ std::map<pid_t, std::string> descendants(pid_t root) {
       toVisit.push_back(process);
       if (!alive[process])
         continue;
+      // The arguments end in NULs, and a path may hold blanks: the program's name is the first
+      // argument without its folders.
       std::string line = readProc("/proc/" + std::to_string(process) + "/cmdline");
-      std::replace(line.begin(), line.end(), '\0', ' ');
-      while (!line.empty() && line.back() == ' ')
+      while (!line.empty() && line.back() == '\0')
         line.pop_back();
-      std::size_t folders = line.substr(0, line.find(' ')).find_last_of('/');
-      below[process] = folders == std::string::npos ? line : line.substr(folders + 1);
+      std::size_t folders = line.rfind('/', line.find('\0'));
+      if (folders != std::string::npos)
+        line.erase(0, folders + 1);
+      std::replace(line.begin(), line.end(), '\0', ' ');
+      below[process] = line;
     }
   }
 #else
@@ -111,9 +122,10 @@ std::map<pid_t, std::string> descendants(pid_t root) {
 }
 
 void signalAll(pid_t program, pid_t guard, int signal) {
+  std::map<pid_t, std::string> below = descendants(guard);
   kill(-program, signal);
   kill(program, signal);
-  for (const auto &each : descendants(guard))
+  for (const auto &each : below)
     kill(each.first, signal);
 }
 
@@ -174,10 +186,12 @@ extern "C" void wakeGuard(int) {
 // Ends every process below the guard, however many it starts while it is being ended, and
 // reaps them; the program's process group too, where the system cannot tell what is below.
 void endAll(pid_t program, int news, bool &told) {
-  kill(-program, SIGKILL);
-  kill(program, SIGKILL);
   for (;;) {
+    // What is below is named before anything here ends: without a subreaper, the children of a
+    // process that ends leave the guard's tree.
     std::map<pid_t, std::string> left = descendants(getpid());
+    kill(-program, SIGKILL);
+    kill(program, SIGKILL);
     for (const auto &each : left)
       kill(each.first, SIGKILL);
     int status;
@@ -203,7 +217,9 @@ void endAll(pid_t program, int news, bool &told) {
   for (int each : endingSignals)
     std::signal(each, SIG_IGN);
 #ifdef __linux__
-  prctl(PR_SET_CHILD_SUBREAPER, 1);
+  int noSubreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0 ? 0 : errno;
+#else
+  int noSubreaper = ENOSYS;
 #endif
   if (pipe(childEnded) != 0)
     _exit(1);
@@ -224,7 +240,8 @@ void endAll(pid_t program, int news, bool &told) {
       close(descriptor);
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   bool told = false;
-  if (write(news, &program, sizeof program) != sizeof program || program < 0)
+  Started started{program, noSubreaper};
+  if (write(news, &started, sizeof started) != sizeof started || program < 0)
     _exit(1);
   for (;;) {
     pollfd polled[2] = {{lifelineEnd, POLLIN, 0}, {childEnded[0], POLLIN, 0}};
@@ -304,9 +321,16 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
   for (int descriptor : {outPipe[1], errPipe[1], lifelinePipe[0], newsPipe[1]})
     if (descriptor >= 0)
       close(descriptor);
-  pid_t program = -1;
-  if (read(newsPipe[0], &program, sizeof program) != sizeof program)
-    program = -1;
+  Started started{-1, 0};
+  if (read(newsPipe[0], &started, sizeof started) != sizeof started)
+    started.program = -1;
+  pid_t program = started.program;
+  if (started.noSubreaper != 0)
+    ending.unseen = std::string("the guard of the run cannot be the subreaper of the program here "
+                                "(prctl PR_SET_CHILD_SUBREAPER: ") +
+                    std::strerror(started.noSubreaper) +
+                    "), so a process that the program starts outside its process group is not "
+                    "seen once its parent ends";
 
   struct Watched {
     int descriptor;

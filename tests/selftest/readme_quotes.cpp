@@ -145,12 +145,23 @@ int main(int argc, char **argv) {
     std::cout << argv[1] << " quotes no failure message in \"Reading a failure\"" << std::endl;
     return 1;
   }
+  // A test of the checker that cannot run here shows no message; the quotes are then unchecked.
+  std::string skippedTest;
+  for (const auto &entry : std::filesystem::directory_iterator(argv[2], error))
+    if (entry.path().extension() == ".skipped" && skippedTest.empty())
+      skippedTest = entry.path().stem().string();
   int unsaid = 0;
   for (const Quote &quote : quoted) {
     std::vector<std::string> wanted = parts(quote.text);
     bool given = false;
     for (const std::string &line : said)
       given = given || holds(line, wanted);
+    if (!given && !skippedTest.empty()) {
+      std::cout << std::filesystem::path(argv[1]).filename().string() << ":" << quote.line
+                << " quotes a message that no test of the checker could show here, where "
+                << skippedTest << " skipped" << std::endl;
+      return SKIP_STATUS;
+    }
     if (!given) {
       ++unsaid;
       std::cout << std::filesystem::path(argv[1]).filename().string() << ":" << quote.line
