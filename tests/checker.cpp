@@ -6,6 +6,7 @@
 #include "call_line.h"
 #include "modes.h"
 #include "output.h"
+#include "pattern.h"
 #include "run.h"
 #include "signals.h"
 
@@ -16,7 +17,6 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -292,16 +292,13 @@ int check(const Options &options) {
     said.push_back(inCall + " never returned: the program ended with status " + status + " in it" +
                    stopped);
   } else if (outputSeen && options.lastLine) {
-    bool matches = false;
-    if (out.lastEnded() && out.bytes > 0 && out.lastLine().whole()) {
-      try {
-        matches = std::regex_match(out.lastLine().start, std::regex(*options.lastLine));
-      } catch (const std::regex_error &) {
-        std::cout << "the pattern '" << *options.lastLine << "' is no regular expression"
-                  << std::endl;
-        return failStatus;
-      }
+    if (auto problem = patternProblem(*options.lastLine)) {
+      std::cout << "the pattern '" << *options.lastLine << "' cannot be read: " << *problem
+                << std::endl;
+      return failStatus;
     }
+    bool matches = out.lastEnded() && out.bytes > 0 && out.lastLine().whole() &&
+                   matchesWhole(*options.lastLine, out.lastLine().start);
     if (!matches)
       said.push_back("the last line of standard output should match '" + *options.lastLine +
                      "', but " + stopped.substr(2));

@@ -2,12 +2,12 @@
 #include "modes.h"
 
 #include "output.h"
+#include "pattern.h"
 #include "run.h"
 #include "signals.h"
 #include "words.h"
 
 #include <iostream>
-#include <regex>
 #include <string>
 
 // Runs another checker on a near miss, and passes only when it fails saying what the pattern
@@ -24,13 +24,11 @@ int expect(const Options &options) {
   bool wantsSkip = options.expectSkip.has_value();
   std::string pattern = options.expectSkip.value_or(options.expectFailure.value_or(""));
   int wantedStatus = wantsSkip ? skipStatus : failStatus;
-  bool matches;
-  try {
-    matches = std::regex_search(said, std::regex(pattern));
-  } catch (const std::regex_error &) {
-    std::cout << "the pattern '" << pattern << "' is no regular expression" << std::endl;
+  if (auto problem = patternProblem(pattern)) {
+    std::cout << "the pattern '" << pattern << "' cannot be read: " << *problem << std::endl;
     return failStatus;
   }
+  bool matches = searches(pattern, said);
   std::string problem;
   if (!wantsSkip && ending.how == Ending::exited && ending.status == skipStatus) {
     // The check cannot run here, and so neither can its test.

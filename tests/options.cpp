@@ -21,7 +21,7 @@ const char *const modes = R"(usage:
   checker --expect-skip PATTERN -- COMMAND...
   checker --expect-signal SIGNAL -- COMMAND...
       the checker's own tests: runs another checker on a near miss and wants it to fail (or to
-      skip) saying what the ECMAScript pattern says
+      skip) saying what the PATTERN says (pattern.h: a part of ECMAScript's)
 )";
 
 // One row an option: its name, what its value is called (none for a switch), what it does, and
@@ -43,7 +43,7 @@ const Row rows[] = {
      [](Options &o, const std::string &v) { o.expectedFile = v; }},
     {"--expected-line", "TEXT", "the single line the program must write, or",
      [](Options &o, const std::string &v) { o.expectedLine = v; }},
-    {"--last-line", "PATTERN", "an ECMAScript pattern that the last line must match as a whole",
+    {"--last-line", "PATTERN", "a pattern (pattern.h) that the last line must match as a whole",
      [](Options &o, const std::string &v) { o.lastLine = v; }},
     {"--stdout-file", "FILE", "send standard output to FILE instead of judging it",
      [](Options &o, const std::string &v) { o.stdoutFile = v; }},
