@@ -2,20 +2,15 @@
 // does for 1..1024: calls it twice for every secret of LOW..HIGH, holds each count to the rules
 // that every search keeps, and prints how its counts compare with the best search's, as bars.
 //   beside_best LOW HIGH
-// The headers come in ahead of the rename below, so that it reaches only the program.
 #include "best_search.h"
 #include "count_rules.h"
+#include "guesser_of_main.h"
 
 #include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <map>
 #include <string>
-
-// The program's own entry is renamed so that this one can take its place.
-#define main runTrials
-#include "../main.cpp"
-#undef main
 
 namespace {
 
@@ -50,7 +45,8 @@ int main(int argc, char **argv) {
     Call call{low, high, secret, 0};
     long long counts[2];
     for (long long &count : counts) {
-      count = homeInRTN(static_cast<int>(low), static_cast<int>(high), static_cast<int>(secret), 0);
+      count =
+          callGuesser(static_cast<int>(low), static_cast<int>(high), static_cast<int>(secret), 0);
       if (count == -1) {
         if (firstMinusOne.empty())
           firstMinusOne = call.name();

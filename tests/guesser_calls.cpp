@@ -9,8 +9,8 @@
 // which the harness owns, it says so.
 // Standard input must be a file with no line break, so that a read of any kind moves its
 // position (on Windows, ftell() in text mode miscounts a buffered line break).
-// The headers come in ahead of the rename below, so that it reaches only the program.
 #include "call_line.h"
+#include "guesser_of_main.h"
 
 #include <cmath>
 #include <cstdio>
@@ -51,16 +51,6 @@ inline long write(int fd, const void *data, unsigned size) { return ::write(fd, 
 #endif
 } // namespace descriptor
 
-// The program's own entry is renamed so that this one can take its place. PROGRAM_SOURCE is a
-// copy of the program with a stand-in guesser, for the checker's own tests.
-#define main runTrials
-#ifdef PROGRAM_SOURCE
-#include PROGRAM_SOURCE
-#else
-#include "../main.cpp"
-#endif
-#undef main
-
 namespace {
 
 struct Seen {
@@ -93,7 +83,7 @@ void call(int low, int high, int secret, int guessCount, Seen &seen) {
   int untouched = std::rand();
   std::srand(seed);
   const std::ios_base::fmtflags format = std::cout.flags();
-  int answer = homeInRTN(low, high, secret, guessCount);
+  int answer = callGuesser(low, high, secret, guessCount);
   if (!outputKept(seen)) {
     std::string said = name + std::string(callLine::closedOutput) + "\n";
     if (descriptor::write(seen.harness, said.data(), static_cast<unsigned>(said.size())) < 0)
