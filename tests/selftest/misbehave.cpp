@@ -11,7 +11,7 @@
 //   misbehave segv [LINE...]     writes the lines, then through a null pointer
 //   misbehave fpe                ends by SIGFPE, as an integer division by zero does on x86-64
 //   misbehave hang [LINE...]     writes the lines ("still here" unless given), then never ends
-//   misbehave slow-calls         writes the lines of calls of the guesser that each return 20 ms
+//   misbehave slow-calls         writes the lines of calls of the guesser that each return 2 ms
 //                                after they begin, without end
 //   misbehave hang-family        as hang, with a child that says "the child ended" when asked to
 //                                end, as the whole group of the program is at the time limit
@@ -107,7 +107,7 @@ int main(int argc, char **argv) {
     // A call's end and the next one's start go out in one write, so that a call is always open.
     std::cout << "calling homeInRTN(1, 10, 7, 0)" << std::endl;
     for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
       std::cout << "homeInRTN(1, 10, 7, 0) returned 3\ncalling homeInRTN(1, 10, 7, 0)" << std::endl;
     }
   }

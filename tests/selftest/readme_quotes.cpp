@@ -1,12 +1,14 @@
 // Holds that each failure message that the README quotes is one that the checker gives, as the
 // checker's own tests saw it, so that a message reworded in the checker fails here until the
 // README follows:
-//   readme_quotes README FOLDER [FILE...]
+//   readme_quotes README FOLDER LIMIT SHORT [FILE...]
 // The messages are the code spans of five words or more in the README's section "Reading a
 // failure", and its fenced blocks with no language in "What a count is"; "..." in one stands for
 // words left out, and a line break for a blank. Each must match a line of what one of the
 // checker's tests kept of what the checker said, FOLDER/<test>.said (see expect.cpp), or of one
-// of the files, which hold what a test of the checker wants it to say in full.
+// of the files, which hold what a test of the checker wants it to say in full. The README speaks of
+// the time limit that a build ships with, LIMIT seconds, where the tests of a time-out wait SHORT
+// seconds: a quote's "within LIMIT s" is held to their "within SHORT s".
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -117,10 +119,12 @@ bool holds(const std::string &line, const std::vector<std::string> &wanted) {
 } // namespace
 
 int main(int argc, char **argv) {
-  if (argc < 3) {
-    std::cerr << "usage: readme_quotes README FOLDER [FILE...]\n";
+  if (argc < 5) {
+    std::cerr << "usage: readme_quotes README FOLDER LIMIT SHORT [FILE...]\n";
     return 2;
   }
+  const std::string withinLimit = std::string("within ") + argv[3] + " s",
+                    withinShort = std::string("within ") + argv[4] + " s";
   std::ifstream readme(argv[1], std::ios::binary);
   std::vector<Quote> quoted = quotes(readme);
   std::vector<std::string> said;
@@ -139,7 +143,7 @@ int main(int argc, char **argv) {
               << std::endl;
     return 1;
   }
-  for (int i = 3; i < argc; ++i)
+  for (int i = 5; i < argc; ++i)
     read(argv[i]);
   if (quoted.empty()) {
     std::cout << argv[1] << " quotes no failure message in \"Reading a failure\"" << std::endl;
@@ -152,7 +156,10 @@ int main(int argc, char **argv) {
       skippedTest = entry.path().stem().string();
   int unsaid = 0;
   for (const Quote &quote : quoted) {
-    std::vector<std::string> wanted = parts(quote.text);
+    std::string text = quote.text;
+    for (std::size_t at; (at = text.find(withinLimit)) != std::string::npos;)
+      text.replace(at, withinLimit.size(), withinShort);
+    std::vector<std::string> wanted = parts(text);
     bool given = false;
     for (const std::string &line : said)
       given = given || holds(line, wanted);
