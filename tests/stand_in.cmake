@@ -1,0 +1,69 @@
+# Writes a stand-in build's source, at build time: the trial driver of main.cpp with the guesser
+# of a stand-in in place of the one in main.cpp, which is left out, so that an edit of the guesser
+# rebuilds none of them; where it cannot be left out, it stays in under another name. The file is
+# written only where it changes.
+#   cmake -DPROGRAM=<main.cpp> -DSTAND_IN=<stand-in> -DSOURCE=<file> -P stand_in.cmake
+
+# Sets <var> to <text> with the definition of homeInRTN in it left out, each of its lines kept
+# as an empty one so that the lines after it keep their numbers; or to nothing where the
+# definition cannot be told apart, as in a raw string literal with a brace in it.
+function(without_guesser text var)
+  set(${var} "" PARENT_SCOPE)
+  string(REGEX MATCH "int[ \t\r\n]+homeInRTN[ \t\r\n]*\\([^)]*\\)[ \t\r\n]*{" head "${text}")
+  if(NOT head)
+    return()
+  endif()
+  string(FIND "${text}" "${head}" start)
+  string(LENGTH "${head}" head_length)
+  math(EXPR body_start "${start} + ${head_length}")
+  string(SUBSTRING "${text}" ${body_start} -1 body)
+  # A ; would split the list of tokens, and [ ] would hold a ; between two together.
+  string(ASCII 1 semicolon_code)
+  string(ASCII 2 open_bracket_code)
+  string(ASCII 3 close_bracket_code)
+  string(REPLACE ";" "${semicolon_code}" body "${body}")
+  string(REPLACE "[" "${open_bracket_code}" body "${body}")
+  string(REPLACE "]" "${close_bracket_code}" body "${body}")
+  # Strings, characters and comments, whose braces do not count, and the rest.
+  set(token "\"([^\"\\\\\n]|\\\\.)*\"|'([^'\\\\\n]|\\\\.)*'|//[^\n]*")
+  string(APPEND token "|/\\*([^*]|\\*+[^*/])*\\*+/|[{}]|[^{}\"'/]+|/")
+  string(REGEX MATCHALL "${token}" tokens "${body}")
+  set(depth 1)
+  set(taken "")
+  foreach(each IN LISTS tokens)
+    string(APPEND taken "${each}")
+    if(each STREQUAL "{")
+      math(EXPR depth "${depth} + 1")
+    elseif(each STREQUAL "}")
+      math(EXPR depth "${depth} - 1")
+      if(depth EQUAL 0)
+        break()
+      endif()
+    endif()
+  endforeach()
+  string(LENGTH "${taken}" length)
+  string(SUBSTRING "${body}" 0 ${length} read)
+  if(NOT depth EQUAL 0 OR NOT read STREQUAL taken) # a byte that no token took
+    return()
+  endif()
+  math(EXPR end "${body_start} + ${length}")
+  string(SUBSTRING "${text}" 0 ${start} before)
+  string(SUBSTRING "${text}" ${end} -1 after)
+  math(EXPR definition_length "${end} - ${start}")
+  string(SUBSTRING "${text}" ${start} ${definition_length} definition)
+  string(REGEX REPLACE "[^\n]" "" line_breaks "${definition}")
+  set(${var} "${before}${line_breaks}${after}" PARENT_SCOPE)
+endfunction()
+
+file(READ ${PROGRAM} program)
+without_guesser("${program}" program_without_guesser)
+if(program_without_guesser STREQUAL "")
+  string(REGEX REPLACE "homeInRTN([ \t\r\n]*\\([ \t\r\n]*(const|int)[^A-Za-z0-9_])"
+                       "replacedHomeInRTN\\1" program_without_guesser "${program}")
+endif()
+if(program_without_guesser STREQUAL program)
+  message(FATAL_ERROR "${PROGRAM} has no definition of int homeInRTN(int low, ...) to stand in for")
+endif()
+file(WRITE ${SOURCE}.new "#include \"${STAND_IN}\"\n#line 1 \"${PROGRAM}\"\n"
+                         "${program_without_guesser}")
+configure_file(${SOURCE}.new ${SOURCE} COPYONLY)
