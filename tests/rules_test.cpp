@@ -67,8 +67,12 @@ Spread spreadOf(const Search &search, long long n) {
   spread.low = 1;
   spread.high = n;
   spread.secrets = static_cast<unsigned long long>(n);
+  std::vector<unsigned long long> secretsAt(static_cast<std::size_t>(n) + 1); // by count
   for (long long secret = 1; secret <= n; ++secret)
-    ++spread.calls[search(1, n, secret)];
+    ++secretsAt[static_cast<std::size_t>(search(1, n, secret))];
+  for (std::size_t count = 1; count < secretsAt.size(); ++count)
+    if (secretsAt[count] > 0)
+      spread.calls.emplace_hint(spread.calls.end(), static_cast<long long>(count), secretsAt[count]);
   return spread;
 }
 
