@@ -72,7 +72,8 @@ Spread spreadOf(const Search &search, long long n) {
     ++secretsAt[static_cast<std::size_t>(search(1, n, secret))];
   for (std::size_t count = 1; count < secretsAt.size(); ++count)
     if (secretsAt[count] > 0)
-      spread.calls.emplace_hint(spread.calls.end(), static_cast<long long>(count), secretsAt[count]);
+      spread.calls.emplace_hint(spread.calls.end(), static_cast<long long>(count),
+                                secretsAt[count]);
   return spread;
 }
 

@@ -65,6 +65,8 @@ int signalOf(DWORD code) {
     return SIGFPE;
   case 0xC000001D: // an illegal instruction
     return SIGILL;
+  case 0xC0000409: // a fast fail, as Visual C++'s abort() and std::terminate end a program
+    return SIGABRT;
   default:
     return 0;
   }
@@ -107,6 +109,9 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
   limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
   SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  // A crash ends the program with its status, without the dialog box of Windows Error Reporting,
+  // which would hold the test until its time limit; the program inherits the mode.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
                       &startup, &process)) {
     std::fprintf(stderr, "checker: cannot run %s (error %lu)\n", command[0].c_str(),

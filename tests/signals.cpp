@@ -16,7 +16,14 @@ const Known known[] = {
     {SIGSEGV, "SIGSEGV",
      "a bad memory access: a null or stray pointer, an index out of bounds, or recursion without "
      "end"},
+#ifdef _WIN32
+    // What Visual C++'s runtime ends a program with: the fast fail, 0xC0000409.
+    {SIGABRT, "SIGABRT",
+     "a fast fail of the runtime: abort(), as from a failed assert, std::terminate after an "
+     "uncaught exception, or a failed check of the runtime"},
+#else
     {SIGABRT, "SIGABRT", "an uncaught exception or abort(), as from a failed assert"},
+#endif
     {SIGFPE, "SIGFPE", "an integer division by zero"},
     {SIGILL, "SIGILL",
      "an illegal instruction, such as a trap the compiler put where the code must not go"},
