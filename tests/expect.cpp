@@ -33,7 +33,8 @@ int expect(const Options &options) {
   if (!wantsSkip && ending.how == Ending::exited && ending.status == skipStatus) {
     // The check cannot run here, and so neither can its test.
     std::cout << said;
-    note(options, "skipped", said.substr(said.find(' ') + 1, said.find('\n') - said.find(' ') - 1));
+    notesOf(options).write(Note::skipped,
+                           said.substr(said.find(' ') + 1, said.find('\n') - said.find(' ') - 1));
     return skipStatus;
   }
   bool wantsSignal = options.expectSignal.has_value();
@@ -60,10 +61,10 @@ int expect(const Options &options) {
               " MiB it may";
   // What it said, for the test that holds the README's quotes of the checker's messages.
   if (problem.empty()) {
-    note(options, "said", said);
+    notesOf(options).write(Note::said, said);
     return 0;
   }
-  note(options, "failed", problem);
+  notesOf(options).write(Note::failed, problem);
   std::cout << problem << "; it said:\n" << said;
   if (err.bytes > 0)
     for (const std::string &line : err.start())

@@ -1,0 +1,214 @@
+// What a run means (see judge.h): the one place where a run's failure is worded.
+#include "judge.h"
+
+#include "pattern.h"
+#include "signals.h"
+#include "words.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+std::string seconds(double value) {
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "%.2f", value);
+  return shown;
+}
+
+std::string decimalOf(double value) {
+  std::ostringstream shown;
+  shown << value;
+  return shown.str();
+}
+
+Verdict failed(std::vector<std::string> said, std::string cause = "") {
+  return {Verdict::failed, std::move(said), std::move(cause), false};
+}
+
+Verdict skipped(const std::string &reason) { return {Verdict::skipped, {reason}, "", false}; }
+
+// A run that did not end by itself, at the time limit or by a signal: it failed for that alone,
+// and where it was then matters.
+Verdict unended(const Expectations &expectations, const Observed &observed, const Ending &ending,
+                const Report &report, double lastReturned, const std::string &inRun,
+                const std::string &stopped) {
+  const CountRules &counts = observed.counts;
+  std::string inCall = expectations.countRules ? counts.openCall() : "";
+  std::string limit = decimalOf(expectations.timeLimit);
+  std::string first, cause;
+  if (ending.how == Ending::timedOut) {
+    std::string awaited = !inCall.empty()            ? inCall + " did not return"
+                          : !report.awaiting.empty() ? report.awaiting
+                                                     : "the program did not end";
+    cause = (!inCall.empty() ? "a call of the guesser did not return" : awaited) + " within " +
+            limit + " s";
+    if (inCall.empty() || counts.returnedCalls() == 0) {
+      first = awaited + " within " + limit + " s " + inRun + stopped;
+    } else {
+      // The limit is the whole run's: how far the calls had got tells too slow from hung. The
+      // time of a call is when its line was read, which may lag the limit a little.
+      first = "the run did not end within " + limit +
+              " s: " + plural(counts.returnedCalls(), "call", "calls") +
+              " of the guesser returned" +
+              (lastReturned >= 0.9 * expectations.timeLimit
+                   ? " until the time ran out, and " + inCall + " had not returned then "
+                   : ", the last " + seconds(lastReturned) + " s into the run, and then " + inCall +
+                         " did not return in the " +
+                         seconds(expectations.timeLimit - lastReturned) + " s left ") +
+              inRun + stopped;
+    }
+  } else {
+    cause = "the program was killed by " + explainSignal(ending.signal);
+    first = cause + (inCall.empty() ? "" : " in " + inCall) + " " + inRun + stopped;
+  }
+  std::vector<std::string> said = {first};
+  if (ending.how == Ending::timedOut && expectations.emulated)
+    said.push_back("under an emulator a run can take many times as long: configure with "
+                   "-DTIME_LIMIT_SCALE=<factor> to multiply every time limit");
+  if (observed.err.bytes > 0) {
+    said.push_back("its standard error begins:");
+    append(said, observed.err.start());
+  }
+  return failed(said, cause);
+}
+
+} // namespace
+
+Observed::Observed(const Expectations &expectations)
+    : comparison(expectations.expected.value_or(""), expectations.expectedName) {
+  if (expectations.outputSeen && expectations.expected)
+    out.comparison = &comparison;
+  if (expectations.countRules)
+    out.counts = &counts;
+  if (expectations.measure)
+    counts.measure(expectations.measure->first, expectations.measure->second);
+}
+
+void Observed::finish() {
+  out.finish();
+  if (out.counts)
+    counts.finish();
+}
+
+Verdict judge(const Expectations &expectations, const Observed &observed, const Ending &ending,
+              const Report &report, double lastReturned) {
+  const Output &out = observed.out;
+  const ErrorOutput &err = observed.err;
+  const CountRules &counts = observed.counts;
+  if (!report.skip.empty())
+    return skipped(report.skip);
+  // A tool of the tests that cannot judge here says why, as a skip.
+  if (expectations.ownWords && ending.how == Ending::exited && ending.status == skipStatus)
+    return skipped(out.keptText().substr(0, out.keptText().find('\n')));
+  std::string inRun = "in the run " + (report.run.empty() ? expectations.run : report.run);
+
+  // Where the output stopped, for the messages below.
+  std::string stopped;
+  if (expectations.outputSeen) {
+    if (out.bytes == 0)
+      stopped = "; it printed nothing";
+    else
+      stopped = "; its last line was " +
+                quote(out.lastLine().start, out.lastLine().length, out.lastEnded());
+  }
+  if (ending.how == Ending::timedOut || ending.how == Ending::killed)
+    return unended(expectations, observed, ending, report, lastReturned, inRun, stopped);
+  if (!report.fault.empty()) {
+    std::vector<std::string> said = {report.fault.front() + " " + inRun};
+    said.insert(said.end(), report.fault.begin() + 1, report.fault.end());
+    return failed(said);
+  }
+
+  Verdict verdict;
+  std::vector<std::string> &said = verdict.said;
+  std::string inCall = expectations.countRules ? counts.openCall() : "";
+  // Standard error first: what a sanitizer says there is the cause of what follows.
+  bool errorsShown = false;
+  std::string finding = ending.status != 0 ? err.finding() : "";
+  if (!finding.empty())
+    said.push_back("a sanitizer stopped the program" + (inCall.empty() ? "" : " in " + inCall) +
+                   ": " + quote(finding, finding.size(), true));
+  if (err.bytes > 0 && !expectations.stderrAllowed) {
+    said.push_back("standard error should be empty but holds:");
+    append(said, err.start());
+    errorsShown = true;
+  }
+  std::string status = std::to_string(ending.status);
+  if (!inCall.empty() && inCall.back() == ',') {
+    // A trial's count comes after the call on the same stream, which the guesser may have closed.
+    said.push_back(inCall + " gave no count: the program ended with status " + status +
+                   " before its line '   guessed in ...', either in the guesser or with its output "
+                   "lost" +
+                   stopped);
+  } else if (!inCall.empty()) {
+    said.push_back(inCall + " never returned: the program ended with status " + status + " in it" +
+                   stopped);
+  } else if (expectations.outputSeen && expectations.lastLine) {
+    if (auto problem = patternProblem(*expectations.lastLine))
+      return failed({"the pattern '" + *expectations.lastLine + "' cannot be read: " + *problem});
+    bool matches = out.lastEnded() && out.bytes > 0 && out.lastLine().whole() &&
+                   matchesWhole(*expectations.lastLine, out.lastLine().start);
+    if (!matches)
+      said.push_back("the last line of standard output should match '" + *expectations.lastLine +
+                     "', but " + stopped.substr(2));
+  } else if (out.comparison && !observed.comparison.same()) {
+    if (said.empty())
+      verdict.cause = observed.comparison.cause();
+    append(said, observed.comparison.said());
+    if (!expectations.keptAt.empty()) {
+      verdict.keepOutput = true;
+      said.push_back(out.bytes > out.kept.size()
+                         ? "its first " + std::to_string(out.kept.size()) + " bytes of " +
+                               std::to_string(out.bytes) + " are kept in " + expectations.keptAt
+                         : "the whole output is kept in " + expectations.keptAt);
+    }
+  }
+  if (expectations.countRules) {
+    append(said, counts.broken());
+    // A build for grading wants a search; one for an assignment that asks for a search near the
+    // best one judges how near it is, too.
+    std::optional<Spread> measured = counts.measured();
+    std::string factor = expectations.maxTimesBest ? decimalOf(*expectations.maxTimesBest) : "";
+    if (said.empty() && counts.onlyMinusOne() &&
+        (expectations.requireSearch || expectations.maxTimesBest))
+      said.push_back(
+          "the guesser " + std::string(noSearchYet) + ", and this build wants one" +
+          (expectations.maxTimesBest
+               ? " of at most " + factor + " times the best (MAX_TIMES_BEST=" + factor + ")"
+               : std::string(" (REQUIRE_SEARCH=ON)")));
+    else if (said.empty() && expectations.maxTimesBest && measured)
+      if (auto beyond = beyondFactor(*measured, *expectations.maxTimesBest))
+        said.push_back(*beyond);
+  }
+  // A program that leaves work running is wrong, even where all that it printed was right.
+  if (!ending.left.empty()) {
+    if (said.empty())
+      verdict.cause = "the program left processes running after it ended";
+    std::string names;
+    for (std::size_t i = 0; i < ending.left.size() && i < 3; ++i)
+      names += (i > 0 ? ", " : "") + quote(ending.left[i], ending.left[i].size(), true);
+    if (ending.left.size() > 3)
+      names += " and " + std::to_string(ending.left.size() - 3) + " more";
+    said.push_back("the program left " + plural(ending.left.size(), "process", "processes") +
+                   " running after it ended: " + names +
+                   "; the checker ended it, but a run must end all that it starts");
+  }
+  if (ending.status != expectations.status && expectations.ownWords && out.bytes > 0) {
+    // A tool of the tests that says why it failed: its words are the message.
+    std::istringstream lines(out.keptText());
+    for (std::string line; std::getline(lines, line);)
+      said.push_back(line);
+  } else if (ending.status != expectations.status && inCall.empty()) { // else said with the call
+    said.push_back("exit status is " + status + ", expected " +
+                   std::to_string(expectations.status));
+  }
+  if (said.empty())
+    return verdict;
+  if (err.bytes > 0 && !errorsShown) {
+    said.push_back("its standard error begins:");
+    append(said, err.start());
+  }
+  verdict.kind = Verdict::failed;
+  return verdict;
+}

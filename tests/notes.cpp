@@ -1,0 +1,35 @@
+// The notes of the runs (see notes.h).
+#include "notes.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+const char *const extensions[] = {".started",    ".failed",   ".skipped", ".searched",
+                                  ".unsearched", ".measured", ".said"};
+
+} // namespace
+
+std::string extension(Note kind) { return extensions[static_cast<int>(kind)]; }
+
+std::optional<Note> noteOf(const std::string &extension) {
+  for (int kind = 0; kind < static_cast<int>(std::size(extensions)); ++kind)
+    if (extension == extensions[kind])
+      return static_cast<Note>(kind);
+  return std::nullopt;
+}
+
+void Notes::write(Note kind, const std::string &text) const {
+  if (folder.empty() || test.empty())
+    return;
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  std::ofstream(folder + "/" + test + extension(kind), std::ios::binary) << text << "\n";
+}
+
+void Notes::remove(Note kind) const {
+  if (!folder.empty() && !test.empty())
+    std::remove((folder + "/" + test + extension(kind)).c_str());
+}
