@@ -38,7 +38,7 @@ std::optional<std::string> tooManyAt(long long low, long long high,
 std::optional<std::string> countProblem(const Call &call, long long count) {
   long long numbers = call.high - call.low + 1;
   if (count < 1)
-    return std::string("a search takes at least 1 guess");
+    return std::string(belowOneGuess);
   if (count > numbers)
     return "a range of " + plural(static_cast<unsigned long long>(numbers), "number", "numbers") +
            " needs at most " + std::to_string(numbers);
@@ -63,7 +63,7 @@ void CountRules::finish() {
     return;
   }
   if (!firstMinusOne.empty())
-    addWrong(firstMinusOne + ": " + std::string(minusOneBesideSearch));
+    addWrong(firstMinusOne + ": " + minusOneBesideSearch);
   for (const auto &range : ranges)
     judgeLevels(range.first, range.second);
 }

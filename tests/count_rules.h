@@ -23,11 +23,11 @@
 #include <utility>
 #include <vector>
 
-// What the tests say of the shipped guesser's -1: where a run has counts of a search beside it,
-// and where it is all that a run has.
-constexpr std::string_view minusOneBesideSearch = "a search takes at least 1 guess, and -1 (no "
-                                                  "search at all) holds only where every count "
-                                                  "is -1";
+// Why a count below 1 cannot be right; what the tests say of the shipped guesser's -1 where a run
+// has counts of a search beside it, and where it is all that a run has.
+constexpr std::string_view belowOneGuess = "a search takes at least 1 guess";
+inline const std::string minusOneBesideSearch =
+    std::string(belowOneGuess) + ", and -1 (no search at all) holds only where every count is -1";
 constexpr std::string_view noSearchYet = "answers -1 on every call: it makes no search yet";
 
 // Where more secrets of low..high took exactly k guesses than the k-th guess can name, that
@@ -35,7 +35,7 @@ constexpr std::string_view noSearchYet = "answers -1 on every call: it makes no 
 std::optional<std::string> tooManyAt(long long low, long long high,
                                      const std::map<long long, unsigned long long> &secretsAt);
 
-// Where a count of one call cannot be right, why: "a search takes at least 1 guess", or "a range
+// Where a count of one call cannot be right, why: belowOneGuess, or "a range
 // of 10 numbers needs at most 10"; else nothing.
 std::optional<std::string> countProblem(const Call &call, long long count);
 

@@ -59,11 +59,8 @@ int expect(const Options &options) {
     problem = "the checker took " + std::to_string(ending.maxResidentKiB / 1024) +
               " MiB of memory, more than the " + std::to_string(memoryLimitKiB / 1024) +
               " MiB it may";
-  // What it said, for the test that holds the README's quotes of the checker's messages.
-  if (problem.empty()) {
-    notesOf(options).write(Note::said, said);
+  if (problem.empty())
     return 0;
-  }
   notesOf(options).write(Note::failed, problem);
   std::cout << problem << "; it said:\n" << said;
   if (err.bytes > 0)

@@ -7,8 +7,8 @@
 
 namespace {
 
-const char *const extensions[] = {".started",    ".failed",   ".skipped", ".searched",
-                                  ".unsearched", ".measured", ".said"};
+const char *const extensions[] = {".started",  ".failed",     ".skipped",
+                                  ".searched", ".unsearched", ".measured"};
 
 } // namespace
 

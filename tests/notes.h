@@ -12,7 +12,6 @@ enum class Note {
   searched,   // a test of the guesser saw it search
   unsearched, // a test of the guesser saw it answer -1 on every call
   measured,   // the counts of the calls on the measured range (best_search.h)
-  said,       // what a checker that a test of the checker ran said
 };
 
 // The file's extension, as ".failed"; and the kind of a note by it, where it is one.
