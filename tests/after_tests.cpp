@@ -45,6 +45,11 @@ int summarize(const Options &options) {
 // in every test, too, as in each run. Of the tests named that left a note, either all searched or
 // none did.
 int searchedAlike(const Options &options) {
+  if (!options.test.empty() && options.test != comparisonTest) {
+    std::cout << "the test that compares the notes of the guesser's tests is " << comparisonTest
+              << ", whose reason the summary gives last, not " << options.test << std::endl;
+    return failStatus;
+  }
   std::string searched, unsearched;
   for (const std::string &test : options.command) {
     std::string path = options.searchedAlike + "/" + test;

@@ -178,16 +178,20 @@ std::vector<std::string> besideBest(const Spread &spread) {
   return lines;
 }
 
+std::string atMostTimesBest(double factor) {
+  std::ostringstream limit;
+  limit << factor;
+  return "at most " + limit.str() + " times the best (MAX_TIMES_BEST=" + limit.str() + ")";
+}
+
 std::optional<std::string> beyondFactor(const Spread &spread, double factor) {
   auto [yours, best] = totals(spread);
   if (yours <= best * factor)
     return std::nullopt;
-  std::ostringstream limit;
-  limit << factor;
   return "your search takes " + yourAverage(spread) + " guesses on average over the secrets of " +
          std::to_string(spread.low) + ".." + std::to_string(spread.high) +
-         ", and the best search " + bestAverage(spread.numbers()) + ": this build wants at most " +
-         limit.str() + " times the best (MAX_TIMES_BEST=" + limit.str() + ")";
+         ", and the best search " + bestAverage(spread.numbers()) + ": this build wants " +
+         atMostTimesBest(factor);
 }
 
 std::string toNote(const Spread &spread) {

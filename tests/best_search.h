@@ -31,6 +31,10 @@ unsigned long long bestMost(unsigned long long n);
 // most that a search can name at that count. It fits 80 columns.
 std::vector<std::string> besideBest(const Spread &spread);
 
+// What a build that asks for a search near the best one wants, in the words of its messages:
+// "at most 1.5 times the best (MAX_TIMES_BEST=1.5)".
+std::string atMostTimesBest(double factor);
+
 // Where the search's average is more than factor times the best's, why that fails.
 std::optional<std::string> beyondFactor(const Spread &spread, double factor);
 

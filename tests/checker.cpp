@@ -117,6 +117,8 @@ Notes notesOf(const Options &options) { return {options.notes, options.test}; }
 int check(const Options &options) {
   if (!options.skip.empty())
     return skip(options, options.skip);
+  if (!options.broken.empty())
+    return fail(options, {options.broken}, "that its row declares");
   if (options.stdoutFile && !std::ifstream(*options.stdoutFile))
     return skip(options, "this machine has no " + *options.stdoutFile +
                              " to make the program's writes fail");

@@ -169,14 +169,12 @@ Verdict judge(const Expectations &expectations, const Observed &observed, const 
     // A build for grading wants a search; one for an assignment that asks for a search near the
     // best one judges how near it is, too.
     std::optional<Spread> measured = counts.measured();
-    std::string factor = expectations.maxTimesBest ? decimalOf(*expectations.maxTimesBest) : "";
     if (said.empty() && counts.onlyMinusOne() &&
         (expectations.requireSearch || expectations.maxTimesBest))
-      said.push_back(
-          "the guesser " + std::string(noSearchYet) + ", and this build wants one" +
-          (expectations.maxTimesBest
-               ? " of at most " + factor + " times the best (MAX_TIMES_BEST=" + factor + ")"
-               : std::string(" (REQUIRE_SEARCH=ON)")));
+      said.push_back("the guesser " + std::string(noSearchYet) + ", and this build wants one" +
+                     (expectations.maxTimesBest
+                          ? " of " + atMostTimesBest(*expectations.maxTimesBest)
+                          : std::string(" (REQUIRE_SEARCH=ON)")));
     else if (said.empty() && expectations.maxTimesBest && measured)
       if (auto beyond = beyondFactor(*measured, *expectations.maxTimesBest))
         said.push_back(*beyond);

@@ -85,6 +85,8 @@ const Row rows[] = {
      [](Options &o, const std::string &v) { o.report = v; }},
     {"--skip", "REASON", "the test cannot run on this machine: end as a skip at once",
      [](Options &o, const std::string &v) { o.skip = v; }},
+    {"--broken", "REASON", "the test is declared wrong: end as a failure at once",
+     [](Options &o, const std::string &v) { o.broken = v; }},
     {"--summary", "FOLDER", "the mode after the tests (see above)",
      [](Options &o, const std::string &v) { o.summary = v; }},
     {"--test-list", "FILE", "CTest's CTestTestfile.cmake, whose order the summary keeps",
@@ -147,7 +149,7 @@ Options parse(int argc, char **argv) {
   for (; i < argc; ++i)
     options.command.push_back(argv[i]);
   if (options.summary.empty() && options.searchedAlike.empty() && options.skip.empty() &&
-      options.command.empty())
+      options.broken.empty() && options.command.empty())
     usage("no command to run");
   return options;
 }

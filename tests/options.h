@@ -8,7 +8,7 @@
 
 struct Options {
   std::vector<std::string> command;
-  std::string run, input, expectedFile, test, keep, notes, report, skip;
+  std::string run, input, expectedFile, test, keep, notes, report, skip, broken;
   std::optional<std::string> expectedLine, lastLine, stdoutFile;
   bool stdoutClosed = false, countRules = false, requireSearch = false, ownWords = false,
        stderrAllowed = false, emulated = false, verdictOnly = false, everyProcess = false;

@@ -81,18 +81,17 @@ std::vector<std::string> summary(const RunNotes &notes, const Listed &listed, bo
   if (failed.empty() && unsearched && !searched)
     lines.push_back("The guesser " + std::string(noSearchYet) + ", so its counts are not judged.");
   if (!failed.empty()) {
-    // In the order of the tests, but guesser.searched-alike, which only compares the others,
-    // after them.
+    // In the order of the tests, but the comparison of the guesser's tests after them.
     std::vector<std::string> tests;
     for (const std::string &test : listed.order)
-      if (failed.count(test) && test != "guesser.searched-alike")
+      if (failed.count(test) && test != comparisonTest)
         tests.push_back(test);
     for (const auto &each : failed)
       if (std::find(tests.begin(), tests.end(), each.first) == tests.end() &&
-          each.first != "guesser.searched-alike")
+          each.first != comparisonTest)
         tests.push_back(each.first);
-    if (failed.count("guesser.searched-alike"))
-      tests.push_back("guesser.searched-alike");
+    if (failed.count(comparisonTest))
+      tests.push_back(comparisonTest);
     std::vector<Reason> reasons;
     for (const std::string &test : tests) {
       // Not a structured binding: C++17 lets no lambda capture one, and clang 14 and 15 say so.

@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+// The test that compares the notes of the guesser's tests, whose reason the summary gives last.
+constexpr const char *comparisonTest = "guesser.searched-alike";
+
 // The notes of a run of the tests, as read from their folder.
 struct RunNotes {
   std::map<std::string, std::pair<std::string, std::string>> failed; // reason, and its cause
