@@ -567,6 +567,14 @@ int main(int argc, char **argv) {
           .counted()
           .searchRequired()
           .lines(equalityLast),
+      // The words of the trial driver that the rules read are those of its recorded dialogue,
+      // which the transcripts hold to main.cpp: else its trials would count for nothing here.
+      Case("the trials of a recorded dialogue are counted, each at -1")
+          .counted()
+          .searchRequired()
+          .prints(smallRun)
+          .says({"the guesser answers -1 on every call: it makes no search yet, and this build "
+                 "wants one (REQUIRE_SEARCH=ON)"}),
       Case("no search passes where no build asks for one").counted().lines({call + " returned -1"}),
 
       // A tool of the tests whose output says why it failed, or why it cannot run here.
