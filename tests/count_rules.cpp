@@ -8,6 +8,9 @@
 namespace {
 
 constexpr std::size_t callsRemembered = 1 << 20; // the secrets that the rules hold
+// The most numbers of a range whose counts are held to those of one search, at a cost that grows
+// with their cube: a quarter of a second for 1..1024 here.
+constexpr long long mostNumbersSearched = 1024;
 
 const std::string boundLine = "between between 1 and ", secretLine = "Secret # ",
                   guessedIn = "   guessed in ";
@@ -45,6 +48,66 @@ std::optional<std::string> countProblem(const Call &call, long long count) {
   return std::nullopt;
 }
 
+std::optional<std::string> noSearchGives(long long low, const std::vector<long long> &counts) {
+  // latest[i * n + j]: the latest step after which a search that still has the secrets i..j of
+  // the range before it can name each at its count, or -1 where none can. A guess names one
+  // number, at that guess's count, and leaves the numbers on either side of it; or splits them
+  // without naming one; or tells nothing new, which only waits. Every count is at least 1 here.
+  const long long n = static_cast<long long>(counts.size());
+  const long long empty = 1LL << 40; // an empty side, which any step leaves finished
+  std::vector<int> latest(static_cast<std::size_t>(n * n));
+  auto at = [&](long long i, long long j) {
+    return i > j ? empty : latest[static_cast<std::size_t>(i * n + j)];
+  };
+  for (long long length = 1; length <= n; ++length)
+    for (long long i = 0; i + length <= n; ++i) {
+      long long j = i + length - 1;
+      // No later than for either part without its end, or than its counts allow.
+      long long bound = length == 1 ? counts[i] - 1 : std::min(at(i, j - 1), at(i + 1, j));
+      long long best = -1;
+      // A split after m: at(i, m) falls as m grows, at(m + 1, j) rises; the best is where they
+      // cross.
+      long long from = i, to = j - 1;
+      while (from < to) {
+        long long m = from + (to - from) / 2;
+        if (at(i, m) > at(m + 1, j))
+          from = m + 1;
+        else
+          to = m;
+      }
+      for (long long m = std::max(i, from - 1); m <= std::min(j - 1, from + 1); ++m)
+        best = std::max(best, std::min(at(i, m), at(m + 1, j)) - 1);
+      for (long long g = i; g <= j && best < bound; ++g)
+        if (counts[g] - 1 > best && counts[g] <= std::min(at(i, g - 1), at(g + 1, j)))
+          best = counts[g] - 1;
+      latest[static_cast<std::size_t>(i * n + j)] = static_cast<int>(std::min(best, bound));
+    }
+  if (at(0, n - 1) >= 0)
+    return std::nullopt;
+  // The shortest run of secrets that no search can name at their counts, the leftmost of them.
+  for (long long length = 1; length <= n; ++length)
+    for (long long i = 0; i + length <= n; ++i) {
+      long long j = i + length - 1;
+      if (at(i, j) >= 0)
+        continue;
+      std::string took;
+      if (length <= 6) {
+        for (long long k = i; k <= j; ++k)
+          took += (k == i ? "" : k == j ? " and " : ", ") + std::to_string(counts[k]);
+      } else {
+        auto [fewest, most] = std::minmax_element(counts.begin() + i, counts.begin() + j + 1);
+        took = std::to_string(*fewest) + " to " + std::to_string(*most);
+      }
+      std::string secrets = std::to_string(low + i) + ".." + std::to_string(low + j);
+      std::string whole = std::to_string(low) + ".." + std::to_string(low + n - 1);
+      return "the secrets " + secrets + (secrets == whole ? "" : " of " + whole) + " took " + took +
+             " guesses, which no search gives: whatever a search guesses first, it cannot "
+             "then name each number left on one side at its count, for each guess names one "
+             "number, or splits the numbers left in two without naming one";
+    }
+  return std::nullopt;
+}
+
 void CountRules::measure(long long low, long long high) {
   spread = Spread();
   spread->low = low;
@@ -64,8 +127,9 @@ void CountRules::finish() {
   }
   if (!firstMinusOne.empty())
     addWrong(firstMinusOne + ": " + minusOneBesideSearch);
-  for (const auto &range : ranges)
-    judgeLevels(range.first, range.second);
+  // The first range that breaks a rule, in the order of the calls, is the one named.
+  for (const auto &range : rangeOrder)
+    judgeLevels(range, ranges.at(range));
 }
 
 std::vector<std::string> CountRules::broken() const {
@@ -265,7 +329,10 @@ void CountRules::judge(const Call &call, long long count, const std::string &wha
     before->varies = before->varies || before->first != count;
   } else if (remembered < callsRemembered) {
     ++remembered;
-    ranges[{call.low, call.high}].emplace(call.secret, Counted{count, trialIndex});
+    auto [range, first] = ranges.try_emplace({call.low, call.high});
+    if (first)
+      rangeOrder.push_back(range->first);
+    range->second.emplace(call.secret, Counted{count, trialIndex});
   }
 }
 
@@ -279,6 +346,20 @@ void CountRules::judgeLevels(const std::pair<long long, long long> &range,
       return;
     ++secretsAt[each.second.first];
   }
-  if (auto problem = tooManyAt(range.first, range.second, secretsAt))
+  if (auto problem = tooManyAt(range.first, range.second, secretsAt)) {
+    levels = *problem;
+    return;
+  }
+  // Where every secret of the range was called, the counts must be those of one search.
+  long long numbers = range.second - range.first + 1;
+  if (static_cast<long long>(secrets.size()) != numbers || numbers > mostNumbersSearched)
+    return;
+  std::vector<long long> counts;
+  for (const auto &each : secrets) {
+    if (each.second.first < 1 || each.second.first > numbers)
+      return; // wrong already
+    counts.push_back(each.second.first);
+  }
+  if (auto problem = noSearchGives(range.first, counts))
     levels = *problem;
 }

@@ -39,6 +39,10 @@ std::optional<std::string> tooManyAt(long long low, long long high,
 // of 10 numbers needs at most 10"; else nothing.
 std::optional<std::string> countProblem(const Call &call, long long count);
 
+// Where no search can name the secrets low, low + 1, ... at the counts given, one each, the
+// shortest run of them that it cannot, and why; else nothing.
+std::optional<std::string> noSearchGives(long long low, const std::vector<long long> &counts);
+
 class CountRules {
 public:
   // Keeps every count of the calls on low..high, for a search to be set beside the best one.
@@ -86,6 +90,7 @@ private:
   std::vector<std::string> forbidden;
   bool drew = false, read = false, reformatted = false;
   std::map<std::pair<long long, long long>, std::map<long long, Counted>> ranges;
+  std::vector<std::pair<long long, long long>> rangeOrder; // as the calls came
   std::size_t remembered = 0;
   std::optional<Spread> spread;
 

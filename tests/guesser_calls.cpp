@@ -2,22 +2,24 @@
 // so that it can be tried with ranges and secrets that the trial driver never passes, and several
 // calls in one process, where a count carried from one call to the next shows. In place of the
 // secret, "each" calls it once for every secret of the range in turn, and "stride:<n>" for every
-// n-th secret from the low end and then the high end. Around each call it writes the lines of
-// call_line.h: "calling ..." ahead of it, and "... returned <count>" right after whatever the
-// guesser printed, so that a print left without its line break runs on into it; after that, when
-// the call was the first to draw from rand() or to seed it, or the first to read standard input,
-// which the harness owns, it says so.
+// n-th secret from the low end and then the high end; either with "-down" calls the same secrets
+// from the high end down. Around each call it writes the lines of call_line.h: "calling ..."
+// ahead of it, and "... returned <count>" right after whatever the guesser printed, so that a print
+// left without its line break runs on into it; after that, when the call was the first to draw from
+// rand() or to seed it, or the first to read standard input, which the harness owns, it says so.
 // Standard input must be a file with no line break, so that a read of any kind moves its
 // position (on Windows, ftell() in text mode miscounts a buffered line break).
 #include "call_line.h"
 #include "guesser_of_main.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <utility>
+#include <vector>
 #ifdef _WIN32
 #include <cstdint>
 #include <io.h>
@@ -121,7 +123,7 @@ int main(int argc, char **argv) {
   _set_invalid_parameter_handler(ignoreInvalidParameter);
 #endif
   if (argc < 5 || (argc - 1) % 4 != 0) {
-    std::cerr << "usage: guesser_calls {low high secret|each|stride:<n> guessCount}...\n";
+    std::cerr << "usage: guesser_calls {low high secret|each|stride:<n>[-down] guessCount}...\n";
     return 2;
   }
   Seen seen;
@@ -130,6 +132,11 @@ int main(int argc, char **argv) {
     int high = std::stoi(argv[first + 1]);
     int guessCount = std::stoi(argv[first + 3]);
     std::string secret = argv[first + 2];
+    // The secrets that a spread of them names, from the low end, then the high end; "-down" calls
+    // them from the high end down, so that a count that depends on the calls before it varies.
+    bool down = secret.size() > 5 && secret.compare(secret.size() - 5, 5, "-down") == 0;
+    if (down)
+      secret.erase(secret.size() - 5);
     long long stride = 0;
     if (secret == "each")
       stride = 1;
@@ -139,10 +146,15 @@ int main(int argc, char **argv) {
       call(low, high, std::stoi(secret), guessCount, seen);
       continue;
     }
+    std::vector<int> secrets;
     for (long long each = low; each <= high; each += stride)
-      call(low, high, static_cast<int>(each), guessCount, seen);
+      secrets.push_back(static_cast<int>(each));
     if ((static_cast<long long>(high) - low) % stride != 0)
-      call(low, high, high, guessCount, seen);
+      secrets.push_back(high);
+    if (down)
+      std::reverse(secrets.begin(), secrets.end());
+    for (int each : secrets)
+      call(low, high, each, guessCount, seen);
   }
   return 0;
 }
