@@ -101,9 +101,8 @@ std::optional<std::string> noSearchGives(long long low, const std::vector<long l
       std::string secrets = std::to_string(low + i) + ".." + std::to_string(low + j);
       std::string whole = std::to_string(low) + ".." + std::to_string(low + n - 1);
       return "the secrets " + secrets + (secrets == whole ? "" : " of " + whole) + " took " + took +
-             " guesses, which no search gives: whatever a search guesses first, it cannot "
-             "then name each number left on one side at its count, for each guess names one "
-             "number, or splits the numbers left in two without naming one";
+             " guesses, which no search gives: whatever it guesses first, the numbers on one "
+             "side of that guess cannot then each be named at its count";
     }
   return std::nullopt;
 }
