@@ -4,6 +4,7 @@
 #include "words.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -40,6 +41,11 @@ std::optional<std::string> tooManyAt(long long low, long long high,
 
 std::optional<std::string> countProblem(const Call &call, long long count) {
   long long numbers = call.high - call.low + 1;
+  if (count < 1 && numbers > std::numeric_limits<int>::max())
+    return std::string(belowOneGuess) + ": the range holds " + std::to_string(numbers) +
+           " numbers, more than an int counts, so a count that goes past " +
+           std::to_string(std::numeric_limits<int>::max()) +
+           " wraps below 1, as one of a search that goes one by one does";
   if (count < 1)
     return std::string(belowOneGuess);
   if (count > numbers)
