@@ -407,6 +407,43 @@ int main(int argc, char **argv) {
           .says({"10 of the secrets of 11..20 took exactly 1 guess, but a first guess can name at "
                  "most 1 number: each guess names one number, and higher or lower leaves two ways "
                  "on"}),
+      Case("counts that keep every level but that no search gives, as the bit length of a place")
+          .counted()
+          .lines(twice(returned(1, 3, {1, 2, 2})))
+          .says({"the secrets 1..3 took 1, 2 and 2 guesses, which no search gives: whatever it "
+                 "guesses first, the numbers on one side of that guess cannot then each be named "
+                 "at its count"}),
+      Case("the shortest run of secrets that no search names at its counts is the one named")
+          .counted()
+          .lines(twice(returned(1, 6, {3, 3, 3, 1, 2, 2})))
+          .says({"the secrets 4..6 of 1..6 took 1, 2 and 2 guesses, which no search gives: "
+                 "whatever it guesses first, the numbers on one side of that guess cannot then "
+                 "each be named at its count"}),
+      Case("the first range of the calls that breaks a rule is the one named")
+          .counted()
+          .lines(twice([] {
+            std::vector<std::string> lines = returned(1, 3, {1, 2, 2});
+            append(lines, returned(-3, -1, {1, 2, 2}));
+            return lines;
+          }()))
+          .says({"the secrets 1..3 took 1, 2 and 2 guesses, which no search gives: whatever it "
+                 "guesses first, the numbers on one side of that guess cannot then each be named "
+                 "at its count"}),
+      Case("the counts of a search that tests for equality last are those of a search")
+          .counted()
+          .lines(twice(equalityLast)),
+      Case("counts that differ with the order of the calls, as from a memory, are not held to "
+           "one search")
+          .counted()
+          .lines(returned(1, 3, {1, 2, 2}))
+          .lines(returned(1, 3, {2, 1, 2})),
+      Case("a count below one guess on a range past what an int counts names the wrap")
+          .counted()
+          .lines({"homeInRTN(-2147483648, 2147483647, 0, 0) returned -2147483647"})
+          .says({"homeInRTN(-2147483648, 2147483647, 0, 0) returned -2147483647: a search takes "
+                 "at least 1 guess: the range holds 4294967296 numbers, more than an int counts, "
+                 "so a count that goes past 2147483647 wraps below 1, as one of a search that goes "
+                 "one by one does"}),
       Case("the secrets spread over the largest bound at 11 guesses, from a search that gives up")
           .counted()
           .lines(twice(givesUp))

@@ -4,7 +4,7 @@
 #include "best_search.h"
 #include "count_rules.h"
 
-#include <functional>
+#include <algorithm>
 #include <iostream>
 #include <random>
 #include <string>
@@ -20,7 +20,7 @@ void expect(bool holds, const std::string &what) {
   }
 }
 
-using Search = std::function<long long(long long low, long long high, long long secret)>;
+using Search = long long (*)(long long low, long long high, long long secret);
 
 long long middle(long long low, long long high) { return low + (high - low) / 2; }
 
@@ -61,8 +61,73 @@ long long thirds(long long low, long long high, long long secret) {
 
 long long oneByOne(long long low, long long, long long secret) { return secret - low + 1; }
 
+// Halving at the upper of two middles.
+long long upperHalving(long long low, long long high, long long secret) {
+  for (long long guesses = 1;; ++guesses) {
+    long long guess = low + (high - low + 1) / 2;
+    if (guess == secret)
+      return guesses;
+    (guess < secret ? low : high) = guess < secret ? guess + 1 : guess - 1;
+  }
+}
+
+// One guess a round, at a third.
+long long oneThird(long long low, long long high, long long secret) {
+  for (long long guesses = 1;; ++guesses) {
+    long long guess = low + (high - low) / 3;
+    if (guess == secret)
+      return guesses;
+    (guess < secret ? low : high) = guess < secret ? guess + 1 : guess - 1;
+  }
+}
+
+// Steps of 1, 2, 4, ... from the low end until one passes the secret, then halving.
+long long galloping(long long low, long long high, long long secret) {
+  long long guesses = 0, step = 1;
+  for (long long guess = low;; guess = std::min(high, low + step), step *= 2) {
+    ++guesses;
+    if (guess == secret)
+      return guesses;
+    if (guess > secret)
+      return guesses + halving(low, guess - 1, secret);
+    low = guess + 1;
+  }
+}
+
+// A count of two a guess, as from counting each comparison: 2k - 1 for k guesses.
+long long doubleCount(long long low, long long high, long long secret) {
+  return 2 * halving(low, high, secret) - 1;
+}
+
+// Counts that are no search's: the bit length of the secret's place, and a halving that takes
+// one off its count before it scans the last 16 numbers.
+long long bitLength(long long low, long long, long long secret) {
+  long long length = 0;
+  for (unsigned long long place = static_cast<unsigned long long>(secret - low) + 1; place > 0;
+       place /= 2)
+    ++length;
+  return length;
+}
+long long shortcutScan(long long low, long long high, long long secret) {
+  long long guesses = 0;
+  for (; high - low + 1 > 16; ++guesses) {
+    long long guess = middle(low, high);
+    if (guess == secret)
+      return guesses + 1;
+    (guess < secret ? low : high) = guess < secret ? guess + 1 : guess - 1;
+  }
+  return std::max<long long>(0, guesses - 1) + secret - low + 1;
+}
+
+std::vector<long long> countsOf(Search search, long long n) {
+  std::vector<long long> counts;
+  for (long long secret = 1; secret <= n; ++secret)
+    counts.push_back(search(1, n, secret));
+  return counts;
+}
+
 // The counts of every secret of 1..n, each once, as the spread of a search that does not vary.
-Spread spreadOf(const Search &search, long long n) {
+Spread spreadOf(Search search, long long n) {
   Spread spread;
   spread.low = 1;
   spread.high = n;
@@ -110,6 +175,39 @@ int main() {
              "a formula on 1.." + std::to_string(n) + " breaks the rule of a level");
   }
   expect(bestTotal(1024) == 9228 && bestMost(1024) == 11, "the best on 1..1024 is 9228, 11");
+
+  // Counts that some search gives: those of every search tried, on every 1..n up to 100; and on
+  // every range of 2 to 16 numbers that guesser.short-ranges calls, every rule holds for them. A
+  // count from a formula breaks it.
+  const std::pair<const char *, Search> right[] = {{"halving", halving},
+                                                   {"halving at the upper middle", upperHalving},
+                                                   {"equality last", equalityLast},
+                                                   {"thirds", thirds},
+                                                   {"one guess at a third", oneThird},
+                                                   {"galloping", galloping},
+                                                   {"one by one", oneByOne},
+                                                   {"a count of two a guess", doubleCount}};
+  for (long long n = 1; n <= 100; ++n)
+    for (const auto &search : right) {
+      std::string which = std::string(search.first) + " on 1.." + std::to_string(n);
+      expect(!noSearchGives(1, countsOf(search.second, n)), which + " gives counts of a search");
+      if (n < 2 || n > 16 || search.second == doubleCount)
+        continue;
+      Spread spread = spreadOf(search.second, n);
+      bool inRange = true;
+      for (long long count : countsOf(search.second, n))
+        inRange = inRange && !countProblem(Call{1, n, 1, 0}, count);
+      expect(inRange && !tooManyAt(1, n, spread.calls), which + " keeps every rule");
+    }
+  expect(countProblem(Call{1, 2, 2, 0}, doubleCount(1, 2, 2)).has_value(),
+         "a count of two a guess takes more guesses than 1..2 holds numbers");
+  for (long long n = 3; n <= 100; ++n)
+    expect(noSearchGives(1, countsOf(bitLength, n)).has_value(),
+           "the bit length of a place on 1.." + std::to_string(n) + " is no search's");
+  for (long long n = 17; n <= 100; ++n)
+    expect(noSearchGives(1, countsOf(shortcutScan, n)).has_value(),
+           "a halving that takes one off before its scan on 1.." + std::to_string(n) +
+               " is no search's");
 
   // Whatever counts keep the rule of each level, the best search's total is the least of them.
   std::mt19937 draw(1);
