@@ -43,6 +43,10 @@ std::string column(const std::string &text, std::size_t width) {
 std::string yourAverage(const Spread &spread) {
   return decimal(static_cast<double>(spread.guesses()) / static_cast<double>(spread.callCount()));
 }
+// "2.9 guesses on average", "1 guess on average".
+std::string onAverage(const std::string &average) {
+  return average + (average == "1" ? " guess" : " guesses") + " on average";
+}
 std::string bestAverage(unsigned long long n) {
   return decimal(static_cast<double>(bestTotal(n)) / static_cast<double>(n));
 }
@@ -124,11 +128,10 @@ std::vector<std::string> besideBest(const Spread &spread) {
       spread.varies
           ? ""
           : " (" + std::to_string(spread.guesses() / (calls / spread.secrets)) + " in all)";
-  lines.push_back("  yours:    " + yourAverage(spread) + " guesses on average, " +
-                  std::to_string(most) + " at most" + yoursInAll);
-  lines.push_back("  the best: " + bestAverage(n) + " guesses on average, " +
-                  std::to_string(bestMost(n)) + " at most (" + std::to_string(bestTotal(n)) +
-                  " in all)");
+  lines.push_back("  yours:    " + onAverage(yourAverage(spread)) + ", " + std::to_string(most) +
+                  " at most" + yoursInAll);
+  lines.push_back("  the best: " + onAverage(bestAverage(n)) + ", " + std::to_string(bestMost(n)) +
+                  " at most (" + std::to_string(bestTotal(n)) + " in all)");
   lines.push_back("  " + verdict(spread));
 
   // One row a count, or a band of counts where there are many; each secret counted once, or,
@@ -181,14 +184,16 @@ std::vector<std::string> besideBest(const Spread &spread) {
 std::string atMostTimesBest(double factor) {
   std::ostringstream limit;
   limit << factor;
-  return "at most " + limit.str() + " times the best (MAX_TIMES_BEST=" + limit.str() + ")";
+  std::string most =
+      factor == 1 ? "as few guesses as the best" : "at most " + limit.str() + " times the best";
+  return most + " (MAX_TIMES_BEST=" + limit.str() + ")";
 }
 
 std::optional<std::string> beyondFactor(const Spread &spread, double factor) {
   auto [yours, best] = totals(spread);
   if (yours <= best * factor)
     return std::nullopt;
-  return "your search takes " + yourAverage(spread) + " guesses on average over the secrets of " +
+  return "your search takes " + onAverage(yourAverage(spread)) + " over the secrets of " +
          std::to_string(spread.low) + ".." + std::to_string(spread.high) +
          ", and the best search " + bestAverage(spread.numbers()) + ": this build wants " +
          atMostTimesBest(factor);

@@ -29,6 +29,9 @@ constexpr std::string_view belowOneGuess = "a search takes at least 1 guess";
 inline const std::string minusOneBesideSearch =
     std::string(belowOneGuess) + ", and -1 (no search at all) holds only where every count is -1";
 constexpr std::string_view noSearchYet = "answers -1 on every call: it makes no search yet";
+// What a test says where the guesser answered -1 on each of its calls, which holds whatever
+// another test saw.
+constexpr std::string_view minusOneHere = "the guesser answered -1 on every call of this test";
 
 // Where more secrets of low..high took exactly k guesses than the k-th guess can name, that
 // rule's message; else nothing. secretsAt holds how many secrets took each count.

@@ -45,18 +45,22 @@ Verdict unended(const Expectations &expectations, const Observed &observed, cons
             limit + " s";
     if (inCall.empty() || counts.returnedCalls() == 0) {
       first = awaited + " within " + limit + " s " + inRun + stopped;
-    } else {
+    } else if (lastReturned >= 0.9 * expectations.timeLimit) {
       // The limit is the whole run's: how far the calls had got tells too slow from hung. The
       // time of a call is when its line was read, which may lag the limit a little.
+      cause = "the run did not end within " + limit +
+              " s: calls of the guesser returned until the time ran out, too slow for the calls "
+              "of the test";
       first = "the run did not end within " + limit +
               " s: " + plural(counts.returnedCalls(), "call", "calls") +
-              " of the guesser returned" +
-              (lastReturned >= 0.9 * expectations.timeLimit
-                   ? " until the time ran out, and " + inCall + " had not returned then "
-                   : ", the last " + seconds(lastReturned) + " s into the run, and then " + inCall +
-                         " did not return in the " +
-                         seconds(expectations.timeLimit - lastReturned) + " s left ") +
-              inRun + stopped;
+              " of the guesser returned until the time ran out, and " + inCall +
+              " had not returned then " + inRun + stopped;
+    } else {
+      first = "the run did not end within " + limit +
+              " s: " + plural(counts.returnedCalls(), "call", "calls") +
+              " of the guesser returned, the last " + seconds(lastReturned) +
+              " s into the run, and then " + inCall + " did not return in the " +
+              seconds(expectations.timeLimit - lastReturned) + " s left " + inRun + stopped;
     }
   } else {
     cause = "the program was killed by " + explainSignal(ending.signal);
@@ -169,9 +173,10 @@ Verdict judge(const Expectations &expectations, const Observed &observed, const 
     // A build for grading wants a search; one for an assignment that asks for a search near the
     // best one judges how near it is, too.
     std::optional<Spread> measured = counts.measured();
+    // Of this test's calls alone: another test may have seen the guesser search.
     if (said.empty() && counts.onlyMinusOne() &&
         (expectations.requireSearch || expectations.maxTimesBest))
-      said.push_back("the guesser " + std::string(noSearchYet) + ", and this build wants one" +
+      said.push_back(std::string(minusOneHere) + ", and this build wants a search" +
                      (expectations.maxTimesBest
                           ? " of " + atMostTimesBest(*expectations.maxTimesBest)
                           : std::string(" (REQUIRE_SEARCH=ON)")));

@@ -592,14 +592,24 @@ int main(int argc, char **argv) {
           .measured(1, 10)
           .maxTimesBest(1.5)
           .lines({call + " returned -1"})
-          .says({"the guesser answers -1 on every call: it makes no search yet, and this build "
-                 "wants one of at most 1.5 times the best (MAX_TIMES_BEST=1.5)"}),
+          .says(
+              {"the guesser answered -1 on every call of this test, and this build wants a search "
+               "of at most 1.5 times the best (MAX_TIMES_BEST=1.5)"}),
+      Case("a factor of 1 is in plain words")
+          .counted()
+          .measured(1, 10)
+          .maxTimesBest(1)
+          .lines(twice(equalityLast))
+          .says({"your search takes 4.4 guesses on average over the secrets of 1..10, and the best "
+                 "search 2.9: this build wants as few guesses as the best (MAX_TIMES_BEST=1)"}),
+
       Case("no search fails where a build wants a search")
           .counted()
           .searchRequired()
           .lines({call + " returned -1"})
-          .says({"the guesser answers -1 on every call: it makes no search yet, and this build "
-                 "wants one (REQUIRE_SEARCH=ON)"}),
+          .says(
+              {"the guesser answered -1 on every call of this test, and this build wants a search "
+               "(REQUIRE_SEARCH=ON)"}),
       Case("a search passes where a build wants one")
           .counted()
           .searchRequired()
@@ -610,8 +620,9 @@ int main(int argc, char **argv) {
           .counted()
           .searchRequired()
           .prints(smallRun)
-          .says({"the guesser answers -1 on every call: it makes no search yet, and this build "
-                 "wants one (REQUIRE_SEARCH=ON)"}),
+          .says(
+              {"the guesser answered -1 on every call of this test, and this build wants a search "
+               "(REQUIRE_SEARCH=ON)"}),
       Case("no search passes where no build asks for one").counted().lines({call + " returned -1"}),
 
       // A tool of the tests whose output says why it failed, or why it cannot run here.
@@ -655,6 +666,8 @@ int main(int argc, char **argv) {
   RunNotes passed;
   passed.searched = true;
   passed.measured = measured;
+  RunNotes oneNumber = passed;
+  oneNumber.measured = *fromNote("5 5 1 0 1 2");
   RunNotes failedOne = passed;
   failedOne.failed["guesser.small-ranges"] = {"a made-up reason", "a made-up reason"};
   RunNotes skippedOne;
@@ -717,6 +730,13 @@ int main(int argc, char **argv) {
         "        1        0        1", "        2        0        2", "        3        0        4",
         "        4        6        8  " + std::string(51, '#'),
         "        5        4       10  " + std::string(34, '#')}},
+      {"an average of one guess is in plain words",
+       oneNumber,
+       {},
+       {"Your search beside the best one, over every secret of 5..5:",
+        "  yours:    1 guess on average, 1 at most (1 in all)",
+        "  the best: 1 guess on average, 1 at most (1 in all)", "  As good as any search can be.",
+        "  guesses  secrets  at most", "        1        1        1  " + std::string(51, '#')}},
       {"a failed run gives its reasons alone",
        failedOne,
        {},

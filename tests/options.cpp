@@ -24,6 +24,26 @@ const char *const modes = R"(usage:
       skip) saying what the PATTERN says (pattern.h: a part of ECMAScript's)
 )";
 
+[[noreturn]] void usage(const std::string &why);
+
+// The value of an option that takes a number, or the checker ends with its usage: a whole number,
+// or a decimal of at least `least`.
+long long wholeNumber(const char *option, const std::string &text) {
+  char *end = nullptr;
+  long long value = std::strtoll(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0')
+    usage(std::string(option) + " wants a whole number; it is '" + text + "'");
+  return value;
+}
+double decimal(const char *option, const std::string &text, double least, const char *example) {
+  char *end = nullptr;
+  double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(value >= least) || (least == 0 && value == 0))
+    usage(std::string(option) + " wants a number " + (least == 0 ? "above 0" : "of at least 1") +
+          ", as " + example + "; it is '" + text + "'");
+  return value;
+}
+
 // One row an option: its name, what its value is called (none for a switch), what it does, and
 // how it sets the options.
 struct Row {
@@ -54,11 +74,15 @@ const Row rows[] = {
     {"--measure", "LOW..HIGH", "keep the counts of the calls on that range, for the summary",
      [](Options &o, const std::string &v) {
        std::size_t dots = v.find("..");
-       if (dots != std::string::npos)
-         o.measure = {std::atoll(v.substr(0, dots).c_str()), std::atoll(v.c_str() + dots + 2)};
+       if (dots == std::string::npos)
+         usage("--measure wants a range, as 1..1024; it is '" + v + "'");
+       o.measure = {wholeNumber("--measure", v.substr(0, dots)),
+                    wholeNumber("--measure", v.substr(dots + 2))};
      }},
     {"--max-times-best", "FACTOR", "fail where the measured average passes FACTOR times "
-     "the best search's", [](Options &o, const std::string &v) { o.maxTimesBest = std::atof(v.c_str()); }},
+     "the best search's", [](Options &o, const std::string &v) {
+       o.maxTimesBest = decimal("--max-times-best", v, 1, "1.5");
+     }},
     {"--require-search", nullptr, "fail where every count is -1: this build wants a search",
      [](Options &o, const std::string &) { o.requireSearch = true; }},
     {"--own-words", nullptr, "the program says why it fails: its output is the message",
@@ -66,9 +90,11 @@ const Row rows[] = {
     {"--stderr-allowed", nullptr, "standard error is no failure by itself; it is shown with one",
      [](Options &o, const std::string &) { o.stderrAllowed = true; }},
     {"--status", "N", "the exit status expected (0)",
-     [](Options &o, const std::string &v) { o.status = std::atoi(v.c_str()); }},
+     [](Options &o, const std::string &v) {
+       o.status = static_cast<int>(wholeNumber("--status", v));
+     }},
     {"--time-limit", "SECONDS", "the program's time limit (5)",
-     [](Options &o, const std::string &v) { o.timeLimit = std::atof(v.c_str()); }},
+     [](Options &o, const std::string &v) { o.timeLimit = decimal("--time-limit", v, 0, "5"); }},
     {"--every-process", nullptr, "skip where the run cannot see every process that the program "
      "starts", [](Options &o, const std::string &) { o.everyProcess = true; }},
     {"--emulated", nullptr, "the program runs under an emulator: a time-out names TIME_LIMIT_SCALE",
@@ -102,7 +128,9 @@ const Row rows[] = {
      "must end by it, and end all of its run first",
      [](Options &o, const std::string &v) { o.expectSignal = signalNumber(v); }},
     {"--memory-limit", "MIB", "the most memory the checker that --expect-failure runs may take",
-     [](Options &o, const std::string &v) { o.memoryLimit = std::atol(v.c_str()); }},
+     [](Options &o, const std::string &v) {
+       o.memoryLimit = static_cast<long>(wholeNumber("--memory-limit", v));
+     }},
 };
 // clang-format on
 
