@@ -101,6 +101,7 @@ Expectations expectationsOf(const Options &options) {
   expectations.emulated = options.emulated;
   expectations.countRules = options.countRules;
   expectations.requireSearch = options.requireSearch;
+  expectations.callRecords = options.callRecords;
   expectations.measure = options.measure;
   expectations.maxTimesBest = options.maxTimesBest;
   expectations.ownWords = options.ownWords;
@@ -148,9 +149,10 @@ int check(const Options &options) {
 #endif
   }
   auto started = std::chrono::steady_clock::now();
-  Ending ending = run(options.command, options.input, options.timeLimit,
-                      options.stdoutFile ? &*options.stdoutFile : nullptr, options.stdoutClosed,
-                      observed.out, observed.err);
+  Ending ending =
+      run(options.command, options.input, options.timeLimit,
+          options.stdoutFile ? &*options.stdoutFile : nullptr, options.stdoutClosed, observed.out,
+          observed.err, options.callRecords ? &observed.records : nullptr);
   if (ending.how == Ending::notStarted) {
     std::cout << "the checker could not start " << options.command[0] << std::endl;
     return failStatus;

@@ -4,9 +4,11 @@
 // secret, "each" calls it once for every secret of the range in turn, and "stride:<n>" for every
 // n-th secret from the low end and then the high end; either with "-down" calls the same secrets
 // from the high end down. Around each call it writes the lines of call_line.h: "calling ..."
-// ahead of it, and "... returned <count>" right after whatever the guesser printed, so that a print
-// left without its line break runs on into it; after that, when the call was the first to draw from
-// rand() or to seed it, or the first to read standard input, which the harness owns, it says so.
+// ahead of it, and "... returned <count>" after whatever the guesser printed; after that, when the
+// call was the first to draw from rand() or to seed it, or the first to read standard input,
+// which the harness owns, it says so. Where the checker runs it, those lines go to a descriptor of
+// their own, which nothing that the guesser prints or does to std::cout reaches; by hand, to
+// standard output, where a print left without its line break runs on into the next of them.
 // Standard input must be a file with no line break, so that a read of any kind moves its
 // position (on Windows, ftell() in text mode miscounts a buffered line break).
 #include "call_line.h"
@@ -55,30 +57,48 @@ inline long write(int fd, const void *data, unsigned size) { return ::write(fd, 
 
 namespace {
 
+// Where the lines of call_line.h go: the descriptor that the environment's CALL_RECORDS names,
+// where the checker reads them apart from all that the guesser prints, or else standard output
+// as the harness has it, whatever the guesser does to it.
+int recordsDescriptor() {
+  const char *named = std::getenv("CALL_RECORDS");
+  return named ? std::atoi(named) : descriptor::duplicate(1);
+}
+
 struct Seen {
   bool rand = false;
   bool input = false;
   bool format = false;
-  int harness = descriptor::duplicate(1); // standard output as the harness has it, whatever the
-                                          // guesser does to it
+  int records = recordsDescriptor();
   descriptor::Identity output = descriptor::identity(1);
+  std::streambuf *buffer = std::cout.rdbuf();
   long inputAt = std::ftell(stdin); // where a read of any kind moves it from (to -1 on Windows)
 };
+
+// Writes a line of call_line.h after all that the guesser printed before it.
+void record(const Seen &seen, const std::string &line) {
+  std::cout.flush();
+  std::fflush(stdout);
+  std::string text = line + "\n";
+  if (descriptor::write(seen.records, text.data(), static_cast<unsigned>(text.size())) < 0)
+    std::_Exit(1);
+}
 
 bool inputTouched(const Seen &seen) {
   return !std::cin.good() || std::feof(stdin) || std::ferror(stdin) ||
          std::ftell(stdin) != seen.inputAt;
 }
 
-// Whether standard output is the one the harness started with, open and writable.
+// Whether standard output is the one the harness started with, open and writable, and std::cout
+// still writes to it.
 bool outputKept(const Seen &seen) {
   return std::cout.good() && !std::ferror(stdout) && seen.output.first != -1 &&
-         descriptor::identity(1) == seen.output;
+         descriptor::identity(1) == seen.output && std::cout.rdbuf() == seen.buffer;
 }
 
 void call(int low, int high, int secret, int guessCount, Seen &seen) {
   std::string name = Call{low, high, secret, guessCount}.name();
-  std::cout << callLine::calling << name << std::endl;
+  record(seen, std::string(callLine::calling) + name);
   // The value that rand() gives next, unless the guesser draws or seeds in between.
   const unsigned seed = 12345;
   std::srand(seed);
@@ -88,7 +108,7 @@ void call(int low, int high, int secret, int guessCount, Seen &seen) {
   int answer = callGuesser(low, high, secret, guessCount);
   if (!outputKept(seen)) {
     std::string said = name + std::string(callLine::closedOutput) + "\n";
-    if (descriptor::write(seen.harness, said.data(), static_cast<unsigned>(said.size())) < 0)
+    if (descriptor::write(seen.records, said.data(), static_cast<unsigned>(said.size())) < 0)
       std::_Exit(1);
     std::_Exit(1);
   }
@@ -96,14 +116,13 @@ void call(int low, int high, int secret, int guessCount, Seen &seen) {
   std::cout.flags(format);
   bool drew = std::rand() != untouched;
   bool read = inputTouched(seen);
-  std::cout << name << callLine::returned << answer << '\n';
+  record(seen, name + std::string(callLine::returned) + std::to_string(answer));
   if (drew && !seen.rand)
-    std::cout << name << callLine::drewFromRand << '\n';
+    record(seen, name + std::string(callLine::drewFromRand));
   if (read && !seen.input)
-    std::cout << name << callLine::readInput << '\n';
+    record(seen, name + std::string(callLine::readInput));
   if (reformatted && !seen.format)
-    std::cout << name << callLine::changedFormat << '\n';
-  std::cout.flush();
+    record(seen, name + std::string(callLine::changedFormat));
   seen.rand = seen.rand || drew;
   seen.input = seen.input || read;
   seen.format = seen.format || reformatted;

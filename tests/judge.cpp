@@ -83,15 +83,21 @@ Observed::Observed(const Expectations &expectations)
     : comparison(expectations.expected.value_or(""), expectations.expectedName) {
   if (expectations.outputSeen && expectations.expected)
     out.comparison = &comparison;
+#ifdef _WIN32
+  const bool apart = false;
+#else
+  const bool apart = expectations.callRecords;
+#endif
   if (expectations.countRules)
-    out.counts = &counts;
+    (apart ? records : out).counts = &counts;
   if (expectations.measure)
     counts.measure(expectations.measure->first, expectations.measure->second);
 }
 
 void Observed::finish() {
   out.finish();
-  if (out.counts)
+  records.finish();
+  if (out.counts || records.counts)
     counts.finish();
 }
 

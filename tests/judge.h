@@ -33,6 +33,9 @@ struct Expectations {
   double timeLimit = 5; // seconds
   bool emulated = false;
   bool countRules = false, requireSearch = false;
+  // The program is guesser_calls, whose lines of its calls come apart from its standard output,
+  // where the system can give them a descriptor of their own (see run.h).
+  bool callRecords = false;
   std::optional<std::pair<long long, long long>> measure; // the range whose counts are kept
   std::optional<double> maxTimesBest;
   bool ownWords = false; // a tool of the tests, whose output says why it failed
@@ -58,6 +61,7 @@ public:
 
   Output out;
   ErrorOutput err;
+  Output records; // the lines of guesser_calls, where they come apart
   Comparison comparison;
   CountRules counts;
 };

@@ -83,6 +83,8 @@ const Row rows[] = {
      "the best search's", [](Options &o, const std::string &v) {
        o.maxTimesBest = decimal("--max-times-best", v, 1, "1.5");
      }},
+    {"--call-records", nullptr, "the program is guesser_calls: read the lines of its calls apart",
+     [](Options &o, const std::string &) { o.callRecords = true; }},
     {"--require-search", nullptr, "fail where every count is -1: this build wants a search",
      [](Options &o, const std::string &) { o.requireSearch = true; }},
     {"--own-words", nullptr, "the program says why it fails: its output is the message",

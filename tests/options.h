@@ -11,7 +11,8 @@ struct Options {
   std::string run, input, expectedFile, test, keep, notes, report, skip, broken;
   std::optional<std::string> expectedLine, lastLine, stdoutFile;
   bool stdoutClosed = false, countRules = false, requireSearch = false, ownWords = false,
-       stderrAllowed = false, emulated = false, verdictOnly = false, everyProcess = false;
+       callRecords = false, stderrAllowed = false, emulated = false, verdictOnly = false,
+       everyProcess = false;
   int status = 0;
   double timeLimit = 5;
   std::optional<std::pair<long long, long long>> measure;

@@ -37,9 +37,12 @@ protected:
 // Runs the command with its standard input from the file input (none where it is empty), its
 // standard output to out, or to the file stdoutFile, or closed, and its standard error to err. At
 // the limit, in seconds, the program and all it started are asked to end, and ended a second
-// later.
+// later. Where records is given, the program gets a descriptor of its own for the lines of
+// guesser_calls (call_line.h), named in its environment as CALL_RECORDS, whose lines go there:
+// on POSIX systems; on Windows they stay on standard output, and records gets none.
 Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
-           const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err);
+           const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err,
+           Sink *records = nullptr);
 
 // Sees to it that a Ctrl-C, SIGTERM or SIGHUP that ends the checker ends all that the program
 // started before the checker ends (on Windows the job object does it).

@@ -132,7 +132,7 @@ void signalAll(pid_t program, pid_t guard, int signal) {
 // In the program's process: its group, its standard streams, and the command.
 [[noreturn]] void startProgram(const std::vector<std::string> &command, const std::string &input,
                                const std::string *stdoutFile, bool stdoutClosed, int out, int err,
-                               pid_t guard, const sigset_t &mask) {
+                               int records, pid_t guard, const sigset_t &mask) {
   setpgid(0, 0);
 #ifdef __linux__
   prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -163,7 +163,13 @@ void signalAll(pid_t program, pid_t guard, int signal) {
     dup2(out, 1);
   }
   dup2(err, 2);
-  for (int descriptor = 3; descriptor < 64; ++descriptor)
+  int kept = 3; // the first descriptor closed
+  if (records >= 0) {
+    dup2(records, 3);
+    setenv("CALL_RECORDS", "3", 1);
+    kept = 4;
+  }
+  for (int descriptor = kept; descriptor < 64; ++descriptor)
     close(descriptor);
   std::vector<char *> arguments;
   for (const std::string &argument : command)
@@ -212,7 +218,7 @@ void endAll(pid_t program, int news, bool &told) {
 // checker's pipe closes, ends all that is left and then itself.
 [[noreturn]] void guard(const std::vector<std::string> &command, const std::string &input,
                         const std::string *stdoutFile, bool stdoutClosed, int out, int err,
-                        int lifelineEnd, int news, const sigset_t &mask) {
+                        int records, int lifelineEnd, int news, const sigset_t &mask) {
   // A Ctrl-C reaches the guard with the checker; the guard stays to end what the program started.
   for (int each : endingSignals)
     std::signal(each, SIG_IGN);
@@ -229,13 +235,13 @@ void endAll(pid_t program, int news, bool &told) {
   pid_t self = getpid();
   pid_t program = fork();
   if (program == 0)
-    startProgram(command, input, stdoutFile, stdoutClosed, out, err, self, mask);
+    startProgram(command, input, stdoutFile, stdoutClosed, out, err, records, self, mask);
   // Only the program writes to the checker's pipes, which then close when it and what it started
   // have ended; and nothing keeps CTest waiting on the guard.
   int nowhere = open("/dev/null", O_RDWR);
   for (int descriptor : {0, 1, 2})
     dup2(nowhere, descriptor);
-  for (int descriptor : {out, err, nowhere})
+  for (int descriptor : {out, err, records, nowhere})
     if (descriptor > 2)
       close(descriptor);
   sigprocmask(SIG_SETMASK, &mask, nullptr);
@@ -287,15 +293,15 @@ void endWithTheChecker() {
 }
 
 Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
-           const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err) {
+           const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, Sink *records) {
   Ending ending;
-  int outPipe[2] = {-1, -1}, errPipe[2], lifelinePipe[2], newsPipe[2];
+  int outPipe[2] = {-1, -1}, errPipe[2], lifelinePipe[2], newsPipe[2], recordsPipe[2] = {-1, -1};
   if ((!stdoutFile && !stdoutClosed && pipe(outPipe) != 0) || pipe(errPipe) != 0 ||
-      pipe(lifelinePipe) != 0 || pipe(newsPipe) != 0) {
+      pipe(lifelinePipe) != 0 || pipe(newsPipe) != 0 || (records && pipe(recordsPipe) != 0)) {
     std::perror("checker: pipe");
     return ending;
   }
-  for (int descriptor : {outPipe[0], errPipe[0], lifelinePipe[1], newsPipe[0]})
+  for (int descriptor : {outPipe[0], errPipe[0], lifelinePipe[1], newsPipe[0], recordsPipe[0]})
     if (descriptor >= 0)
       fcntl(descriptor, F_SETFD, FD_CLOEXEC);
   sigset_t ending_, before;
@@ -309,16 +315,16 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
     return ending;
   }
   if (guardId == 0) {
-    for (int descriptor : {outPipe[0], errPipe[0], lifelinePipe[1], newsPipe[0]})
+    for (int descriptor : {outPipe[0], errPipe[0], lifelinePipe[1], newsPipe[0], recordsPipe[0]})
       if (descriptor >= 0)
         close(descriptor);
-    guard(command, input, stdoutFile, stdoutClosed, outPipe[1], errPipe[1], lifelinePipe[0],
-          newsPipe[1], before);
+    guard(command, input, stdoutFile, stdoutClosed, outPipe[1], errPipe[1], recordsPipe[1],
+          lifelinePipe[0], newsPipe[1], before);
   }
   lifeline = lifelinePipe[1];
   guardProcess = guardId;
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  for (int descriptor : {outPipe[1], errPipe[1], lifelinePipe[0], newsPipe[1]})
+  for (int descriptor : {outPipe[1], errPipe[1], lifelinePipe[0], newsPipe[1], recordsPipe[1]})
     if (descriptor >= 0)
       close(descriptor);
   Started started{-1, 0};
@@ -335,7 +341,7 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
   struct Watched {
     int descriptor;
     Sink *sink;
-  } watched[] = {{outPipe[0], &out}, {errPipe[0], &err}};
+  } watched[] = {{outPipe[0], &out}, {errPipe[0], &err}, {recordsPipe[0], records}};
   auto deadline = Clock::now() +
                   std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit));
   // Asked to end at the limit, the program and what it started get a second to clean up.
@@ -345,8 +351,8 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
   std::string leftNames;
   static char buffer[1 << 16];
   while (program > 0) {
-    pollfd polled[3];
-    Watched *polledStream[3];
+    pollfd polled[4];
+    Watched *polledStream[4];
     nfds_t polledCount = 0;
     for (Watched &each : watched)
       if (each.descriptor >= 0) {
