@@ -208,6 +208,8 @@ void CountRules::wholeLine(std::string_view text) {
     }
     return;
   }
+  if (!readsCalls)
+    return;
   at = 0;
   Call call;
   if (readText(text, at, callLine::calling) && readCall(text, at, call) && at == text.size()) {
@@ -271,7 +273,7 @@ void CountRules::countAtEnd(const Line &line) {
     }
   }
   at = ending.rfind("homeInRTN(");
-  if (at == std::string::npos)
+  if (at == std::string::npos || !readsCalls)
     return;
   std::size_t from = at;
   Call call;

@@ -50,6 +50,9 @@ class CountRules {
 public:
   // Keeps every count of the calls on low..high, for a search to be set beside the best one.
   void measure(long long low, long long high);
+  // Reads the lines of guesser_calls (call_line.h): the output is that of guesser_calls, not of
+  // the program, where a guesser's trace of its calls means nothing.
+  void readCalls() { readsCalls = true; }
 
   void line(const Line &line);
   void finish();
@@ -78,6 +81,7 @@ private:
     bool varies = false;
   };
 
+  bool readsCalls = false;
   long long bound = 0;
   bool trialOpen = false;
   long long trial = 0, trialSecret = 0;

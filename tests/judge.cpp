@@ -90,6 +90,8 @@ Observed::Observed(const Expectations &expectations)
 #endif
   if (expectations.countRules)
     (apart ? records : out).counts = &counts;
+  if (expectations.callRecords)
+    counts.readCalls();
   if (expectations.measure)
     counts.measure(expectations.measure->first, expectations.measure->second);
 }

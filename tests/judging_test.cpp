@@ -35,7 +35,7 @@ std::string fileText(const std::string &path) {
 struct Case {
   std::string claim;
   Expectations expectations;
-  std::string out, err;
+  std::string out, err, records;
   Ending ending;
   Report report;
   double lastReturned = 0;
@@ -66,8 +66,21 @@ struct Case {
     expectations.status = wanted;
     return *this;
   }
+  // The count rules, on the trials of the program.
   Case &counted() {
     expectations.countRules = true;
+    return *this;
+  }
+  // The count rules, on the lines of guesser_calls, which come apart from what it prints.
+  Case &calls(const std::vector<std::string> &each) {
+    expectations.countRules = expectations.callRecords = true;
+    for (const std::string &line : each)
+      records += line + "\n";
+    return *this;
+  }
+  Case &callText(const std::string &text) {
+    expectations.countRules = expectations.callRecords = true;
+    records += text;
     return *this;
   }
   Case &stderrAllowed() {
@@ -179,6 +192,9 @@ int main(int argc, char **argv) {
   const std::string cases = argv[2], selftests = argv[3];
   const std::string smallRun = fileText(cases + "/small-run.out"),
                     defaultRun = fileText(cases + "/default-run.out");
+  std::string manyCalls; // more than the checker keeps of an output
+  for (int i = 0; i < 140000; ++i)
+    manyCalls += "homeInRTN(5, 5, 5, 0) returned 1\n";
   std::string tenDefaultRuns;
   for (int i = 0; i < 10; ++i)
     tenDefaultRuns += defaultRun;
@@ -356,16 +372,13 @@ int main(int argc, char **argv) {
       // not return in time; a draw from rand(), or a read of standard input. Cases that must pass
       // stand beside the nearest misses.
       Case("a count that starts at 0 is below one guess")
-          .counted()
-          .lines({"homeInRTN(5, 5, 5, 0) returned 0"})
+          .calls({"homeInRTN(5, 5, 5, 0) returned 0"})
           .says({"homeInRTN(5, 5, 5, 0) returned 0: a search takes at least 1 guess"}),
       Case("a count never given a value starts at the build's pattern, below one guess")
-          .counted()
-          .lines({"homeInRTN(5, 5, 5, 0) returned -16843009"})
+          .calls({"homeInRTN(5, 5, 5, 0) returned -16843009"})
           .says({"homeInRTN(5, 5, 5, 0) returned -16843009: a search takes at least 1 guess"}),
       Case("a count past the numbers of the range")
-          .counted()
-          .lines({call + " returned 11"})
+          .calls({call + " returned 11"})
           .says({"homeInRTN(1, 10, 7, 0) returned 11: a range of 10 numbers needs at most 10"}),
       Case("-1 after the counts of a search, in the trials of the program")
           .counted()
@@ -373,8 +386,7 @@ int main(int argc, char **argv) {
           .says({"trial 1 (secret 7 in 1..10) took -1 guesses: a search takes at least 1 guess, "
                  "and -1 (no search at all) holds only where every count is -1"}),
       Case("-1 before the counts of a search")
-          .counted()
-          .lines({"homeInRTN(1, 10, 6, 0) returned -1", call + " returned 3"})
+          .calls({"homeInRTN(1, 10, 6, 0) returned -1", call + " returned 3"})
           .says({"homeInRTN(1, 10, 6, 0) returned -1: a search takes at least 1 guess, and -1 (no "
                  "search at all) holds only where every count is -1"}),
       Case("a count kept across the trials of the program is named with both trials")
@@ -385,43 +397,36 @@ int main(int argc, char **argv) {
           .says({"homeInRTN(1, 10, 7, 0) returned 3 for trial 0, then 11 for trial 1: a count kept "
                  "from one call to the next, as in a static"}),
       Case("a count kept from one call to the next")
-          .counted()
-          .lines({"homeInRTN(5, 5, 5, 0) returned 1", "homeInRTN(5, 5, 5, 0) returned 2"})
+          .calls({"homeInRTN(5, 5, 5, 0) returned 1", "homeInRTN(5, 5, 5, 0) returned 2"})
           .says({"homeInRTN(5, 5, 5, 0) returned 1, then 2 when called again: a count kept from "
                  "one call to the next, as in a static"}),
       Case("more secrets at 2 guesses than a second guess names")
-          .counted()
-          .prints(fileText(selftests + "/counts-beyond-bound.out"))
+          .callText(fileText(selftests + "/counts-beyond-bound.out"))
           .says({"3 of the secrets of 1..10 took exactly 2 guesses, but a second guess can name at "
                  "most 2 numbers: each guess names one number, and higher or lower leaves two ways "
                  "on"}),
       Case("every secret at 1 guess, as from a count with no search")
-          .counted()
-          .lines(twice(returned(1, 10, std::vector<long long>(10, 1))))
+          .calls(twice(returned(1, 10, std::vector<long long>(10, 1))))
           .says({"10 of the secrets of 1..10 took exactly 1 guess, but a first guess can name at "
                  "most 1 number: each guess names one number, and higher or lower leaves two ways "
                  "on"}),
       Case("every range of a run is judged, not just the first in the run or in order")
-          .counted()
-          .lines(twice(halvingThenOneEach))
+          .calls(twice(halvingThenOneEach))
           .says({"10 of the secrets of 11..20 took exactly 1 guess, but a first guess can name at "
                  "most 1 number: each guess names one number, and higher or lower leaves two ways "
                  "on"}),
       Case("counts that keep every level but that no search gives, as the bit length of a place")
-          .counted()
-          .lines(twice(returned(1, 3, {1, 2, 2})))
+          .calls(twice(returned(1, 3, {1, 2, 2})))
           .says({"the secrets 1..3 took 1, 2 and 2 guesses, which no search gives: whatever it "
                  "guesses first, the numbers on one side of that guess cannot then each be named "
                  "at its count"}),
       Case("the shortest run of secrets that no search names at its counts is the one named")
-          .counted()
-          .lines(twice(returned(1, 6, {3, 3, 3, 1, 2, 2})))
+          .calls(twice(returned(1, 6, {3, 3, 3, 1, 2, 2})))
           .says({"the secrets 4..6 of 1..6 took 1, 2 and 2 guesses, which no search gives: "
                  "whatever it guesses first, the numbers on one side of that guess cannot then "
                  "each be named at its count"}),
       Case("the first range of the calls that breaks a rule is the one named")
-          .counted()
-          .lines(twice([] {
+          .calls(twice([] {
             std::vector<std::string> lines = returned(1, 3, {1, 2, 2});
             append(lines, returned(-3, -1, {1, 2, 2}));
             return lines;
@@ -430,43 +435,38 @@ int main(int argc, char **argv) {
                  "guesses first, the numbers on one side of that guess cannot then each be named "
                  "at its count"}),
       Case("the counts of a search that tests for equality last are those of a search")
-          .counted()
-          .lines(twice(equalityLast)),
+          .calls(twice(equalityLast)),
       Case("counts that differ with the order of the calls, as from a memory, are not held to "
            "one search")
-          .counted()
-          .lines(returned(1, 3, {1, 2, 2}))
-          .lines(returned(1, 3, {2, 1, 2})),
+          .calls(returned(1, 3, {1, 2, 2}))
+          .calls(returned(1, 3, {2, 1, 2})),
       Case("a count below one guess on a range past what an int counts names the wrap")
-          .counted()
-          .lines({"homeInRTN(-2147483648, 2147483647, 0, 0) returned -2147483647"})
+          .calls({"homeInRTN(-2147483648, 2147483647, 0, 0) returned -2147483647"})
           .says({"homeInRTN(-2147483648, 2147483647, 0, 0) returned -2147483647: a search takes "
                  "at least 1 guess: the range holds 4294967296 numbers, more than an int counts, "
                  "so a count that goes past 2147483647 wraps below 1, as one of a search that goes "
                  "one by one does"}),
       Case("the secrets spread over the largest bound at 11 guesses, from a search that gives up")
-          .counted()
-          .lines(twice(givesUp))
+          .calls(twice(givesUp))
           .says({"4097 of the secrets of 1..2147483647 took exactly 11 guesses, but an 11th guess "
                  "can name at most 1024 numbers: each guess names one number, and higher or lower "
                  "leaves two ways on"}),
       Case("every count is judged, however far past what the checker keeps of the output")
-          .counted()
-          .prints(tenDefaultRuns + fileText(selftests + "/counts-beyond-bound.out"))
-          .says({"trial 0 (secret 360 in 1..1024) took -1 guesses: a search takes at least 1 "
-                 "guess, and -1 (no search at all) holds only where every count is -1",
-                 "3 of the secrets of 1..10 took exactly 2 guesses, but a second guess can name at "
+          .callText(manyCalls + fileText(selftests + "/counts-beyond-bound.out"))
+          .says({"3 of the secrets of 1..10 took exactly 2 guesses, but a second guess can name at "
                  "most 2 numbers: each guess names one number, and higher or lower leaves two ways "
                  "on"}),
+      Case("every trial is judged, however far past what the checker keeps of the output")
+          .counted()
+          .prints(tenDefaultRuns + fileText(selftests + "/mixed-counts.out"))
+          .says({"trial 0 (secret 360 in 1..1024) took -1 guesses: a search takes at least 1 "
+                 "guess, and -1 (no search at all) holds only where every count is -1"}),
       Case("counts that fill each level to its bound pass")
-          .counted()
-          .prints(fileText(selftests + "/counts-at-bound.out")),
+          .callText(fileText(selftests + "/counts-at-bound.out")),
       Case("counts that vary from call to call pass")
-          .counted()
-          .prints(fileText(selftests + "/counts-varying.out")),
+          .callText(fileText(selftests + "/counts-varying.out")),
       Case("a print of the guesser without its line break runs on into the call's line")
-          .counted()
-          .lines({"calling " + call, "looking" + call + " returned 3"})
+          .calls({"calling " + call, "looking" + call + " returned 3"})
           .says({"the guesser printed 'looking' with no line break after it, so the harness's line "
                  "'homeInRTN(1, 10, 7, 0) returned 3' runs on after it: end each line you print "
                  "with a newline"}),
@@ -478,45 +478,40 @@ int main(int argc, char **argv) {
                "the guesser printed 'looking' with no line break after it, so the harness's line ' "
                "  guessed in 3 guesses' runs on after it: end each line you print with a newline"}),
       Case("a call in which the program ended never returned")
-          .counted()
-          .lines({"calling " + call, "Error: secret is out of range. This should not happen!"})
+          .calls({"calling " + call})
+          .lines({"Error: secret is out of range. This should not happen!"})
           .exits(1)
           .says({"homeInRTN(1, 10, 7, 0) never returned: the program ended with status 1 in it; "
                  "its last line was 'Error: secret is out of range. This should not happen!'"}),
       Case("a call that hangs did not return within the time limit")
-          .counted()
-          .lines({"calling " + widestCall})
+          .calls({"calling " + widestCall})
+          .lines({"looking"})
           .timesOut()
           .says({"homeInRTN(1, 2147483647, 2147483647, 0) did not return within 5 s in the run "
-                 "misbehave < empty.in; its last line was 'calling homeInRTN(1, 2147483647, "
-                 "2147483647, 0)'"}),
+                 "misbehave < empty.in; its last line was 'looking'"}),
       Case("calls that returned before one that hangs are counted, and when the last did")
-          .counted()
-          .lines({"homeInRTN(1, 10, 3, 0) returned 2", "homeInRTN(1, 10, 4, 0) returned 3",
+          .calls({"homeInRTN(1, 10, 3, 0) returned 2", "homeInRTN(1, 10, 4, 0) returned 3",
                   "calling " + call})
           .timesOut(0.01)
           .says(
               {"the run did not end within 5 s: 2 calls of the guesser returned, the last 0.01 s "
                "into the run, and then homeInRTN(1, 10, 7, 0) did not return in the 4.99 s left in "
-               "the run misbehave < empty.in; its last line was 'calling homeInRTN(1, 10, 7, 0)'"}),
+               "the run misbehave < empty.in; it printed nothing"}),
       Case("calls that went on returning until the time ran out are a search too slow")
-          .counted()
-          .lines(slowCalls)
+          .calls(slowCalls)
           .timesOut(4.6)
           .says({"the run did not end within 5 s: 250 calls of the guesser returned until the time "
                  "ran out, and homeInRTN(1, 10, 7, 0) had not returned then in the run misbehave < "
-                 "empty.in; its last line was 'calling homeInRTN(1, 10, 7, 0)'"}),
+                 "empty.in; it printed nothing"}),
       Case("a crash is named with the call it happened in")
-          .counted()
-          .lines({"calling " + call})
+          .calls({"calling " + call})
           .killedBy(SIGSEGV)
           .says(
               {"the program was killed by SIGSEGV (a bad memory access: a null or stray pointer, "
                "an index out of bounds, or recursion without end) in homeInRTN(1, 10, 7, 0) in the "
-               "run misbehave < empty.in; its last line was 'calling homeInRTN(1, 10, 7, 0)'"}),
+               "run misbehave < empty.in; it printed nothing"}),
       Case("a sanitizer's finding is named with the call it happened in, and its file's line")
-          .counted()
-          .lines({"calling " + widestCall})
+          .calls({"calling " + widestCall})
           .complains("/src/main.cpp:19:19: runtime error: signed integer overflow: 2147483647 + 1 "
                      "cannot be represented in type 'int'")
           .exits(1)
@@ -527,29 +522,32 @@ int main(int argc, char **argv) {
                  "  '/src/main.cpp:19:19: runtime error: signed integer overflow: 2147483647 + 1 "
                  "cannot be represented in type 'int''",
                  "homeInRTN(1, 2147483647, 2147483647, 0) never returned: the program ended with "
-                 "status 1 in it; its last line was 'calling homeInRTN(1, 2147483647, 2147483647, "
-                 "0)'"}),
-      Case("a draw from rand()")
+                 "status 1 in it; it printed nothing"}),
+      Case("a trace of the guesser's calls on its standard output is only what it printed")
+          .calls(twice(returned(1, 3, {2, 1, 2})))
+          .lines({"calling homeInRTN(1, 3, 1, 1)", "homeInRTN(1, 3, 1, 1) returned 99"}),
+      Case("a trace of the guesser's calls in the trials of the program is no count")
           .counted()
-          .lines({"homeInRTN(1, 10, 5, 0) drew from rand()"})
+          .lines({"Ok, I will only pick secrets between between 1 and 10(inclusive)",
+                  "Secret # 0 == 7", "calling homeInRTN(1, 10, 7, 0)",
+                  "homeInRTN(1, 10, 7, 0) returned 99", "   guessed in 3 guesses"}),
+      Case("a draw from rand()")
+          .calls({"homeInRTN(1, 10, 5, 0) drew from rand()"})
           .says({"homeInRTN(1, 10, 5, 0) drew from rand() or seeded it: the harness draws its "
                  "secrets from it, so every later secret changes; take a generator of your own "
                  "from <random>"}),
       Case("a read of standard input")
-          .counted()
-          .lines({"homeInRTN(1, 10, 5, 0) read standard input"})
+          .calls({"homeInRTN(1, 10, 5, 0) read standard input"})
           .says({"homeInRTN(1, 10, 5, 0) read standard input: the answers there are the harness's, "
                  "and at a terminal it waits for typing that no prompt asked for; a guesser has "
                  "all it needs in its arguments"}),
       Case("a change of how std::cout writes numbers")
-          .counted()
-          .lines({"homeInRTN(1, 5, 4, 0) changed how std::cout writes numbers"})
+          .calls({"homeInRTN(1, 5, 4, 0) changed how std::cout writes numbers"})
           .says({"homeInRTN(1, 5, 4, 0) changed how std::cout writes numbers (as std::showpos or "
                  "std::hex do), and that stays set after it returns, so the harness's lines show "
                  "their numbers otherwise: set it back before returning, or print with printf"}),
       Case("standard output closed or replaced")
-          .counted()
-          .lines({"calling homeInRTN(1, 5, 5, 0)", "homeInRTN(1, 5, 5, 0) closed standard output"})
+          .calls({"calling homeInRTN(1, 5, 5, 0)", "homeInRTN(1, 5, 5, 0) closed standard output"})
           .exits(1)
           .says(
               {"homeInRTN(1, 5, 5, 0) closed or replaced standard output, where the harness writes "
@@ -576,44 +574,36 @@ int main(int argc, char **argv) {
       // fails, naming both averages, and one within it passes; a guesser that makes no search
       // fails too. A build for grading wants a search of any kind, and passes one.
       Case("an average past the factor fails, naming both averages")
-          .counted()
           .measured(1, 10)
           .maxTimesBest(1.5)
-          .lines(twice(equalityLast))
+          .calls(twice(equalityLast))
           .says({"your search takes 4.4 guesses on average over the secrets of 1..10, and the best "
                  "search 2.9: this build wants at most 1.5 times the best (MAX_TIMES_BEST=1.5)"}),
       Case("an average within the factor passes")
-          .counted()
           .measured(1, 10)
           .maxTimesBest(1.6)
-          .lines(twice(equalityLast)),
+          .calls(twice(equalityLast)),
       Case("no search fails where a build wants one near the best")
-          .counted()
           .measured(1, 10)
           .maxTimesBest(1.5)
-          .lines({call + " returned -1"})
+          .calls({call + " returned -1"})
           .says(
               {"the guesser answered -1 on every call of this test, and this build wants a search "
                "of at most 1.5 times the best (MAX_TIMES_BEST=1.5)"}),
       Case("a factor of 1 is in plain words")
-          .counted()
           .measured(1, 10)
           .maxTimesBest(1)
-          .lines(twice(equalityLast))
+          .calls(twice(equalityLast))
           .says({"your search takes 4.4 guesses on average over the secrets of 1..10, and the best "
                  "search 2.9: this build wants as few guesses as the best (MAX_TIMES_BEST=1)"}),
 
       Case("no search fails where a build wants a search")
-          .counted()
           .searchRequired()
-          .lines({call + " returned -1"})
+          .calls({call + " returned -1"})
           .says(
               {"the guesser answered -1 on every call of this test, and this build wants a search "
                "(REQUIRE_SEARCH=ON)"}),
-      Case("a search passes where a build wants one")
-          .counted()
-          .searchRequired()
-          .lines(equalityLast),
+      Case("a search passes where a build wants one").searchRequired().calls(equalityLast),
       // The words of the trial driver that the rules read are those of its recorded dialogue,
       // which the transcripts hold to main.cpp: else its trials would count for nothing here.
       Case("the trials of a recorded dialogue are counted, each at -1")
@@ -623,7 +613,7 @@ int main(int argc, char **argv) {
           .says(
               {"the guesser answered -1 on every call of this test, and this build wants a search "
                "(REQUIRE_SEARCH=ON)"}),
-      Case("no search passes where no build asks for one").counted().lines({call + " returned -1"}),
+      Case("no search passes where no build asks for one").counted().calls({call + " returned -1"}),
 
       // A tool of the tests whose output says why it failed, or why it cannot run here.
       Case("a tool of the tests that fails says why in its own words")
@@ -643,6 +633,8 @@ int main(int argc, char **argv) {
   for (const Case &each : table) {
     Observed observed(each.expectations);
     observed.out.take(each.out.data(), each.out.size());
+    Output &records = observed.records.counts ? observed.records : observed.out;
+    records.take(each.records.data(), each.records.size());
     observed.err.take(each.err.data(), each.err.size());
     observed.finish();
     Verdict verdict =

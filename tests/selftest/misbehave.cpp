@@ -23,6 +23,8 @@
 //                                KILL) to the checker that runs it (Linux), and hangs
 //   misbehave spew               writes to standard error without end, in large writes
 //   misbehave late-prompts FILE  reads a line of standard input, and only then writes the file
+// The lines given, and those of slow-calls, go where guesser_calls writes the lines of its calls:
+// to the descriptor that CALL_RECORDS names, where it is set.
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -41,9 +43,25 @@
 
 namespace {
 
+// Where the lines given go: to the descriptor of the lines of guesser_calls that CALL_RECORDS
+// names, where it is set, as guesser_calls writes them there; else to standard output.
+std::FILE *linesOut() {
+#ifndef _WIN32
+  if (const char *records = std::getenv("CALL_RECORDS"))
+    if (std::FILE *file = fdopen(std::atoi(records), "w")) {
+      std::setvbuf(file, nullptr, _IONBF, 0);
+      return file;
+    }
+#endif
+  return stdout;
+}
+
 void writeLines(int argc, char **argv, int from) {
-  for (int i = from; i < argc; ++i)
-    std::cout << argv[i] << std::endl;
+  std::FILE *out = linesOut();
+  for (int i = from; i < argc; ++i) {
+    std::fprintf(out, "%s\n", argv[i]);
+    std::fflush(out);
+  }
 }
 
 [[noreturn]] void hang() {
@@ -70,9 +88,10 @@ int main(int argc, char **argv) {
     return std::cout.flush() ? 0 : 1;
   }
   if (mode == "lines") {
+    std::FILE *out = linesOut();
     for (int i = 2; i < argc; ++i)
-      std::cout << argv[i] << '\n';
-    return std::cout.flush() ? 0 : 1;
+      std::fprintf(out, "%s\n", argv[i]);
+    return std::fflush(out) == 0 ? 0 : 1;
   }
   if (mode == "exit" && argc >= 3) {
     writeLines(argc, argv, 3);
@@ -105,10 +124,14 @@ int main(int argc, char **argv) {
   }
   if (mode == "slow-calls") {
     // A call's end and the next one's start go out in one write, so that a call is always open.
-    std::cout << "calling homeInRTN(1, 10, 7, 0)" << std::endl;
+    std::FILE *out = linesOut();
+    const char first[] = "calling homeInRTN(1, 10, 7, 0)\n",
+               next[] = "homeInRTN(1, 10, 7, 0) returned 3\ncalling homeInRTN(1, 10, 7, 0)\n";
+    std::fwrite(first, 1, sizeof first - 1, out);
     for (;;) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      std::cout << "homeInRTN(1, 10, 7, 0) returned 3\ncalling homeInRTN(1, 10, 7, 0)" << std::endl;
+      std::fwrite(next, 1, sizeof next - 1, out);
+      std::fflush(out);
     }
   }
 #ifndef _WIN32
