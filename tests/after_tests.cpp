@@ -22,6 +22,8 @@ int summarize(const Options &options) {
     std::string reason, cause;
     std::getline(in, reason);
     std::getline(in, cause);
+    if (kind == Note::failed && reason.empty())
+      reason = "its note of how the run went is empty, as where the disk is full";
     if (kind == Note::failed)
       notes.failed[test] = {reason, cause.empty() ? reason : cause};
     else if (kind == Note::started)

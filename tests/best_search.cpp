@@ -12,7 +12,7 @@
 namespace {
 
 constexpr long long mostRows = 14;      // rows of counts; more counts than that are put in bands
-constexpr std::size_t reportWidth = 80; // of the report, bars and all
+constexpr std::size_t reportWidth = 79; // of the report, bars and all: a screen of 80 columns
 
 // An average as the report shows it: two decimals at most, without trailing zeros.
 std::string decimal(double value) {

@@ -28,7 +28,7 @@ unsigned long long bestMost(unsigned long long n);
 
 // The report: the search's average and most guesses beside the best search's, in words, and how
 // many secrets took each count (or each band of counts, where there are many) as bars, with the
-// most that a search can name at that count. It fits 80 columns.
+// most that a search can name at that count. It fits 79 columns.
 std::vector<std::string> besideBest(const Spread &spread);
 
 // What a build that asks for a search near the best one wants, in the words of its messages:

@@ -83,9 +83,10 @@ int fail(const Options &options, const std::vector<std::string> &said, const std
   for (const std::string &line : said)
     std::cout << line << "\n";
   std::cout << "the test failed in the run " << run << std::endl;
-  // Where no cause is given, the calls that the reason names are the test's own.
+  // Where no cause is given, the calls that the reason names, and the lengths of the lines that it
+  // quotes, are the test's own.
   std::string reason = firstLine(said);
-  std::string shared = cause.empty() ? withoutArguments(reason) : cause;
+  std::string shared = cause.empty() ? withoutLengths(withoutArguments(reason)) : cause;
   notesOf(options).write(Note::failed, reason + (shared == reason ? "" : "\n" + shared));
   return failStatus;
 }
@@ -132,10 +133,9 @@ int check(const Options &options) {
   } else if (!options.expectedFile.empty()) {
     bool readable;
     expectations.expected = readFile(options.expectedFile, readable);
-    if (!readable) {
-      std::cout << "cannot read the expected output " << options.expectedFile << std::endl;
-      return failStatus;
-    }
+    if (!readable)
+      return fail(options, {"cannot read the expected output " + options.expectedFile},
+                  options.run);
     expectations.expectedName = std::filesystem::path(options.expectedFile).filename().string();
   }
 
@@ -153,10 +153,8 @@ int check(const Options &options) {
       run(options.command, options.input, options.timeLimit,
           options.stdoutFile ? &*options.stdoutFile : nullptr, options.stdoutClosed, observed.out,
           observed.err, options.callRecords ? &observed.records : nullptr);
-  if (ending.how == Ending::notStarted) {
-    std::cout << "the checker could not start " << options.command[0] << std::endl;
-    return failStatus;
-  }
+  if (ending.how == Ending::notStarted)
+    return fail(options, {"the checker could not start " + options.command[0]}, options.run);
   observed.finish();
   if (options.everyProcess && !ending.unseen.empty())
     return skip(options, ending.unseen);

@@ -126,6 +126,11 @@ Verdict judge(const Expectations &expectations, const Observed &observed, const 
   }
   if (ending.how == Ending::timedOut || ending.how == Ending::killed)
     return unended(expectations, observed, ending, report, lastReturned, inRun, stopped);
+  if (ending.how == Ending::guardLost)
+    return failed({"the guard of the run ended before it could tell how the program ended, " +
+                   inRun + stopped +
+                   ": the program or what it started must have killed it, "
+                   "and what it did cannot be judged"});
   if (!report.fault.empty()) {
     std::vector<std::string> said = {report.fault.front() + " " + inRun};
     said.insert(said.end(), report.fault.begin() + 1, report.fault.end());

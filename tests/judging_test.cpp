@@ -135,6 +135,10 @@ struct Case {
     lastReturned = lastCallReturned;
     return *this;
   }
+  Case &guardLost() {
+    ending.how = Ending::guardLost;
+    return *this;
+  }
   Case &leaves(std::vector<std::string> processes) {
     ending.left = std::move(processes);
     return *this;
@@ -359,6 +363,13 @@ int main(int argc, char **argv) {
           .leaves({"misbehave orphan"})
           .says({"the program left 1 process running after it ended: 'misbehave orphan'; the "
                  "checker ended it, but a run must end all that it starts"}),
+      Case("a guard of the run that the program killed leaves the run unjudged")
+          .expectedLine("still here")
+          .lines({"still here"})
+          .guardLost()
+          .says({"the guard of the run ended before it could tell how the program ended, in the "
+                 "run misbehave < empty.in; its last line was 'still here': the program or what "
+                 "it started must have killed it, and what it did cannot be judged"}),
       Case("more than three processes left running are counted")
           .expectedLine("still here")
           .lines({"still here"})
@@ -720,15 +731,15 @@ int main(int argc, char **argv) {
         "  the best: 2.9 guesses on average, 4 at most (29 in all)",
         "  About 52% more guesses than the best search.", "  guesses  secrets  at most",
         "        1        0        1", "        2        0        2", "        3        0        4",
-        "        4        6        8  " + std::string(51, '#'),
-        "        5        4       10  " + std::string(34, '#')}},
+        "        4        6        8  " + std::string(50, '#'),
+        "        5        4       10  " + std::string(33, '#')}},
       {"an average of one guess is in plain words",
        oneNumber,
        {},
        {"Your search beside the best one, over every secret of 5..5:",
         "  yours:    1 guess on average, 1 at most (1 in all)",
         "  the best: 1 guess on average, 1 at most (1 in all)", "  As good as any search can be.",
-        "  guesses  secrets  at most", "        1        1        1  " + std::string(51, '#')}},
+        "  guesses  secrets  at most", "        1        1        1  " + std::string(50, '#')}},
       {"a failed run gives its reasons alone",
        failedOne,
        {},

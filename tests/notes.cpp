@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 namespace {
 
@@ -26,7 +27,13 @@ void Notes::write(Note kind, const std::string &text) const {
     return;
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
-  std::ofstream(folder + "/" + test + extension(kind), std::ios::binary) << text << "\n";
+  std::string path = folder + "/" + test + extension(kind);
+  std::ofstream note(path, std::ios::binary);
+  note << text << "\n";
+  note.close();
+  if (!note)
+    std::cerr << "checker: cannot write the note " << path
+              << ", so the summary after the tests cannot say how this test went" << std::endl;
 }
 
 void Notes::remove(Note kind) const {

@@ -1,6 +1,6 @@
 // The count rules and the best search, tried on the searches that people write, simulated here:
 // every search that names the secret keeps the rules, none beats the best search's total, a count
-// from a formula breaks them, and the report on any of them fits 80 columns.
+// from a formula breaks them, and the report on any of them fits 79 columns.
 #include "best_search.h"
 #include "count_rules.h"
 
@@ -144,7 +144,7 @@ Spread spreadOf(Search search, long long n) {
 
 bool fits(const std::vector<std::string> &lines) {
   for (const std::string &line : lines)
-    if (line.size() > 80)
+    if (line.size() > 79)
       return false;
   return lines.size() <= 19;
 }

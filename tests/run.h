@@ -13,7 +13,9 @@
 
 // How a program ended: by itself with a status, killed by a signal, or at the time limit.
 struct Ending {
-  enum How { exited, killed, timedOut, notStarted } how = notStarted;
+  // guardLost: the guard of the run ended before it could tell how the program ended, as SIGKILL
+  // from the program can end it.
+  enum How { exited, killed, timedOut, guardLost, notStarted } how = notStarted;
   int status = 0;
   int signal = 0;          // where killed (see signals.h)
   long maxResidentKiB = 0; // of the program and what it waited for, where the system says

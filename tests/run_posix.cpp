@@ -140,9 +140,9 @@ void signalAll(pid_t program, pid_t guard, int signal) {
     _exit(127);
 #endif
   (void)guard;
-  for (int each : endingSignals)
-    std::signal(each, SIG_DFL);
-  std::signal(SIGPIPE, SIG_DFL);
+  for (int each = 1; each < NSIG; ++each)
+    if (each != SIGKILL && each != SIGSTOP)
+      std::signal(each, SIG_DFL);
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   int in = open(input.empty() ? "/dev/null" : input.c_str(), O_RDONLY);
   if (in < 0) {
@@ -219,9 +219,11 @@ void endAll(pid_t program, int news, bool &told) {
 [[noreturn]] void guard(const std::vector<std::string> &command, const std::string &input,
                         const std::string *stdoutFile, bool stdoutClosed, int out, int err,
                         int records, int lifelineEnd, int news, const sigset_t &mask) {
-  // A Ctrl-C reaches the guard with the checker; the guard stays to end what the program started.
-  for (int each : endingSignals)
-    std::signal(each, SIG_IGN);
+  // A Ctrl-C reaches the guard with the checker, and the program may signal its parent; the guard
+  // stays to end what the program started, whatever it is sent but SIGKILL and SIGSTOP.
+  for (int each = 1; each < NSIG; ++each)
+    if (each != SIGKILL && each != SIGSTOP && each != SIGCHLD)
+      std::signal(each, SIG_IGN);
 #ifdef __linux__
   int noSubreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0 ? 0 : errno;
 #else
@@ -415,8 +417,10 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
       each.sink->take(buffer, static_cast<std::size_t>(got));
     close(each.descriptor);
   }
-  if (program <= 0 || !reaped) {
-    std::fprintf(stderr, "checker: the guard of the run ended before the program\n");
+  if (program <= 0)
+    return ending;
+  if (!reaped) {
+    ending.how = Ending::guardLost;
     return ending;
   }
 #ifdef __APPLE__

@@ -59,12 +59,12 @@ std::vector<std::string> summary(const RunNotes &notes, const Listed &listed, bo
   for (const std::string &test : started) {
     if (failed.count(test) || skippedTests.count(test))
       continue;
-    std::string reason = "its checker ended before it said how the run went";
+    std::string reason = "its checker ended before it said how the run went, ended from outside";
     auto limit = listed.timeLimit.find(test);
     if (limit != listed.timeLimit.end()) {
       std::ostringstream seconds;
       seconds << limit->second;
-      reason += ", as it does at CTest's time limit of " + seconds.str() + " s for the test";
+      reason += ": by CTest at the test's time limit of " + seconds.str() + " s, or by a signal";
       if (emulated)
         reason += "; under an emulator, configure with -DTIME_LIMIT_SCALE=<factor> to give every "
                   "run more time";

@@ -108,6 +108,18 @@ std::vector<std::string> wrapped(const std::string &text, std::size_t width, std
   return lines;
 }
 
+std::string withoutLengths(const std::string &text) {
+  std::string shown = text;
+  const std::string more = " more characters)";
+  for (std::size_t at; (at = shown.find("... (")) != std::string::npos;) {
+    std::size_t digits = at + 5, end = shown.find_first_not_of("0123456789", digits);
+    if (end == digits || shown.compare(end, more.size(), more) != 0)
+      break;
+    shown.replace(at, end + more.size() - at, "...");
+  }
+  return shown;
+}
+
 void append(std::vector<std::string> &to, const std::vector<std::string> &lines) {
   to.insert(to.end(), lines.begin(), lines.end());
 }

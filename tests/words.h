@@ -30,5 +30,8 @@ std::size_t fitting(const std::string &text, std::size_t from, std::size_t width
 std::vector<std::string> wrapped(const std::string &text, std::size_t width, std::size_t indent,
                                  std::size_t maxLines);
 
+// The text with each count of what quote() cut, "... (4850 more characters)", written "...".
+std::string withoutLengths(const std::string &text);
+
 // Adds lines to the end of a message.
 void append(std::vector<std::string> &to, const std::vector<std::string> &lines);
