@@ -679,6 +679,10 @@ int main(int argc, char **argv) {
   skippedOne.skippedTests = {"driver.write-per-line"};
   RunNotes unsearched;
   unsearched.unsearched = true;
+  RunNotes unsearchedFailed = unsearched; // another test failed
+  unsearchedFailed.failed["guesser.small-ranges"] = {"a made-up reason", "a made-up reason"};
+  RunNotes unsearchedBesideSearch = unsearched; // and another searched, of small ranges alone
+  unsearchedBesideSearch.searched = true;
   RunNotes drewAlike;
   for (const char *secret : {"5", "6"})
     drewAlike.failed[std::string("drew-") + secret] = {
@@ -754,6 +758,15 @@ int main(int argc, char **argv) {
        {},
        {"The guesser answers -1 on every call: it makes no search yet, so its counts are not "
         "judged."}},
+      {"a run with a failure says nothing of a guesser without a search",
+       unsearchedFailed,
+       {},
+       {"Why the tests failed (each test's output above says more):",
+        "  guesser.small-ranges: a made-up reason"}},
+      {"a run in which another test saw a search says nothing of a guesser without one",
+       unsearchedBesideSearch,
+       {},
+       {}},
       {"tests that failed alike on calls of their own come together",
        drewAlike,
        {},
