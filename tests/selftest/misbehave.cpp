@@ -20,7 +20,8 @@
 //   misbehave escape-group       moves into the group of its parent, out of its own, and hangs
 //   misbehave stubborn SIGNAL    ignores the signals that end a run, as does a process it starts
 //                                in a session of its own, then sends SIGNAL (INT, TERM, HUP or
-//                                KILL) to the checker that runs it (Linux), and hangs
+//                                KILL) to the checker that runs it (Linux), or INT to its whole
+//                                process group (INT-group), and hangs
 //   misbehave spew               writes to standard error without end, in large writes
 //   misbehave late-prompts FILE  reads a line of standard input, and only then writes the file
 // The lines given, and those of slow-calls, go where guesser_calls writes the lines of its calls:
@@ -168,11 +169,14 @@ int main(int argc, char **argv) {
     std::ifstream stat("/proc/" + std::to_string(getppid()) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     pid_t checker = static_cast<pid_t>(std::atol(text.c_str() + text.rfind(')') + 4));
+    // INT-group: a Ctrl-C at a terminal, to the checker's whole process group, its guard too.
     std::string name = argv[2];
-    kill(checker, name == "INT"    ? SIGINT
-                  : name == "TERM" ? SIGTERM
-                  : name == "HUP"  ? SIGHUP
-                                   : SIGKILL);
+    bool group = name == "INT-group";
+    int signal = name == "INT" || group ? SIGINT
+                 : name == "TERM"       ? SIGTERM
+                 : name == "HUP"        ? SIGHUP
+                                        : SIGKILL;
+    kill(group ? -getpgid(checker) : checker, signal);
     hang();
   }
 #endif
