@@ -139,7 +139,7 @@ int check(const Options &options) {
     expectations.expectedName = std::filesystem::path(options.expectedFile).filename().string();
   }
 
-  Observed observed(expectations);
+  Observed observed(expectations, recordsApart);
   if (!options.report.empty()) {
     std::remove(options.report.c_str());
 #ifdef _WIN32

@@ -79,17 +79,12 @@ Verdict unended(const Expectations &expectations, const Observed &observed, cons
 
 } // namespace
 
-Observed::Observed(const Expectations &expectations)
+Observed::Observed(const Expectations &expectations, bool recordsApart)
     : comparison(expectations.expected.value_or(""), expectations.expectedName) {
   if (expectations.outputSeen && expectations.expected)
     out.comparison = &comparison;
-#ifdef _WIN32
-  const bool apart = false;
-#else
-  const bool apart = expectations.callRecords;
-#endif
   if (expectations.countRules)
-    (apart ? records : out).counts = &counts;
+    (expectations.callRecords && recordsApart ? records : out).counts = &counts;
   if (expectations.callRecords)
     counts.readCalls();
   if (expectations.measure)

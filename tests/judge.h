@@ -52,7 +52,9 @@ struct Report {
 // What is taken of a run's output as it comes, set up for what the test expects of it.
 class Observed {
 public:
-  explicit Observed(const Expectations &expectations);
+  // recordsApart: the lines of guesser_calls come on a descriptor of their own (see run.h), not
+  // on standard output.
+  explicit Observed(const Expectations &expectations, bool recordsApart = true);
   Observed(const Observed &) = delete;
   Observed &operator=(const Observed &) = delete;
 

@@ -646,7 +646,13 @@ int main(int argc, char **argv) {
     observed.out.take(each.out.data(), each.out.size());
     Output &records = observed.records.counts ? observed.records : observed.out;
     records.take(each.records.data(), each.records.size());
-    observed.err.take(each.err.data(), each.err.size());
+    std::string err = each.err;
+#ifdef _WIN32
+    // The C library of Windows writes each line break of standard error as CR LF.
+    for (std::size_t at = 0; (at = err.find('\n', at)) != std::string::npos; at += 2)
+      err.insert(at, 1, '\r');
+#endif
+    observed.err.take(err.data(), err.size());
     observed.finish();
     Verdict verdict =
         judge(each.expectations, observed, each.ending, each.report, each.lastReturned);

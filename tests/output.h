@@ -261,7 +261,14 @@ public:
       std::size_t folders = kept.find_last_of("/\\", at);
       if (folders != std::string::npos && folders >= start)
         start = folders + 1;
-      return kept.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      std::string line =
+          kept.substr(start, end == std::string::npos ? std::string::npos : end - start);
+#ifdef _WIN32
+      // The C library's CR LF for a line break: the CR is no part of the line.
+      if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+#endif
+      return line;
     }
     return "";
   }

@@ -46,6 +46,13 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
            const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err,
            Sink *records = nullptr);
 
+// Whether run() gives the lines of guesser_calls a descriptor of their own on this system.
+#ifdef _WIN32
+constexpr bool recordsApart = false;
+#else
+constexpr bool recordsApart = true;
+#endif
+
 // Sees to it that a Ctrl-C, SIGTERM or SIGHUP that ends the checker ends all that the program
 // started before the checker ends (on Windows the job object does it).
 void endWithTheChecker();
