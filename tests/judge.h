@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
-#ifndef SKIP_STATUS
-#error "the build gives SKIP_STATUS, CTest's SKIP_RETURN_CODE for every test"
+#if !defined(SKIP_STATUS) || !defined(TIME_LIMIT)
+#error "the build gives SKIP_STATUS, CTest's SKIP_RETURN_CODE for every test, and TIME_LIMIT"
 #endif
+// The time limit of a run, in seconds, that the tests ship with.
+constexpr double timeLimit = TIME_LIMIT;
 // The exit status of a test that cannot run here, which CTest then counts as a skip.
 constexpr int skipStatus = SKIP_STATUS;
 
@@ -30,7 +32,7 @@ struct Expectations {
   std::string keptAt;
   std::optional<std::string> lastLine; // a pattern (pattern.h) for the last line
   int status = 0;
-  double timeLimit = 5; // seconds
+  double timeLimit = ::timeLimit; // seconds
   bool emulated = false;
   bool countRules = false, requireSearch = false;
   // The program is guesser_calls, whose lines of its calls come apart from its standard output,

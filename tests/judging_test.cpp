@@ -813,6 +813,15 @@ int main(int argc, char **argv) {
               << ": quotes a message that no case of the checker made: '" << quote.text << "'"
               << std::endl;
   }
+  // Both READMEs say the time limit that the tests ship with, the one that the build gives.
+  std::ostringstream limit;
+  limit << timeLimit;
+  for (const std::string &file : {std::string(argv[1]), selftests + "/../README.md"})
+    if (fileText(file).find("limit of " + limit.str() + " seconds") == std::string::npos) {
+      ++failures;
+      std::cout << file << " does not say that every run has a limit of " << limit.str()
+                << " seconds, as the build gives it" << std::endl;
+    }
   if (failures == 0)
     std::cout << "every case of the checker's judgement holds, and every quote of the README"
               << std::endl;

@@ -8,6 +8,10 @@
 
 namespace {
 
+#define TEXT_OF(value) #value
+#define TEXT_OF_VALUE(value) TEXT_OF(value)
+#define TIME_LIMIT_TEXT TEXT_OF_VALUE(TIME_LIMIT)
+
 const char *const modes = R"(usage:
   checker [OPTION...] -- COMMAND...
       runs COMMAND and judges the run
@@ -95,7 +99,7 @@ const Row rows[] = {
      [](Options &o, const std::string &v) {
        o.status = static_cast<int>(wholeNumber("--status", v));
      }},
-    {"--time-limit", "SECONDS", "the program's time limit (5)",
+    {"--time-limit", "SECONDS", "the program's time limit (" TIME_LIMIT_TEXT ")",
      [](Options &o, const std::string &v) { o.timeLimit = decimal("--time-limit", v, 0, "5"); }},
     {"--every-process", nullptr, "skip where the run cannot see every process that the program "
      "starts", [](Options &o, const std::string &) { o.everyProcess = true; }},

@@ -2,6 +2,8 @@
 // the usage, so that the two cannot disagree.
 #pragma once
 
+#include "judge.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,7 +16,7 @@ struct Options {
        callRecords = false, stderrAllowed = false, emulated = false, verdictOnly = false,
        everyProcess = false;
   int status = 0;
-  double timeLimit = 5;
+  double timeLimit = ::timeLimit;
   std::optional<std::pair<long long, long long>> measure;
   std::optional<double> maxTimesBest;
   std::string summary, testList, searchedAlike;
