@@ -79,13 +79,13 @@ std::string firstLine(const std::vector<std::string> &said) {
 // The note for the summary holds the reason and, where one is given, its cause: the words of the
 // first line that do not depend on the test, by which the summary puts tests together.
 int fail(const Options &options, const std::vector<std::string> &said, const std::string &run,
-         const std::string &cause = "") {
+         const std::string &cause = "", const std::string &brief = "") {
   for (const std::string &line : said)
     std::cout << line << "\n";
   std::cout << "the test failed in the run " << run << std::endl;
   // Where no cause is given, the calls that the reason names, and the lengths of the lines that it
   // quotes, are the test's own.
-  std::string reason = firstLine(said);
+  std::string reason = brief.empty() ? firstLine(said) : brief;
   std::string shared = cause.empty() ? withoutLengths(withoutArguments(reason)) : cause;
   notesOf(options).write(Note::failed, reason + (shared == reason ? "" : "\n" + shared));
   return failStatus;
@@ -170,8 +170,8 @@ int check(const Options &options) {
   if (verdict.keepOutput)
     std::ofstream(expectations.keptAt, std::ios::binary) << observed.out.kept;
   if (verdict.kind == Verdict::failed)
-    return fail(options, verdict.said, report.run.empty() ? options.run : report.run,
-                verdict.cause);
+    return fail(options, verdict.said, report.run.empty() ? options.run : report.run, verdict.cause,
+                verdict.reason);
   std::optional<Spread> measured = observed.counts.measured();
   if (options.countRules && !options.verdictOnly)
     notesOf(options).write(observed.counts.onlyMinusOne() ? Note::unsearched : Note::searched, "");

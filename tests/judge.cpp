@@ -23,10 +23,19 @@ std::string decimalOf(double value) {
 }
 
 Verdict failed(std::vector<std::string> said, std::string cause = "") {
-  return {Verdict::failed, std::move(said), std::move(cause), false};
+  Verdict verdict;
+  verdict.kind = Verdict::failed;
+  verdict.said = std::move(said);
+  verdict.cause = std::move(cause);
+  return verdict;
 }
 
-Verdict skipped(const std::string &reason) { return {Verdict::skipped, {reason}, "", false}; }
+Verdict skipped(const std::string &reason) {
+  Verdict verdict;
+  verdict.kind = Verdict::skipped;
+  verdict.said = {reason};
+  return verdict;
+}
 
 // A run that did not end by itself, at the time limit or by a signal: it failed for that alone,
 // and where it was then matters.
@@ -165,8 +174,10 @@ Verdict judge(const Expectations &expectations, const Observed &observed, const 
       said.push_back("the last line of standard output should match '" + *expectations.lastLine +
                      "', but " + stopped.substr(2));
   } else if (out.comparison && !observed.comparison.same()) {
-    if (said.empty())
+    if (said.empty()) {
       verdict.cause = observed.comparison.cause();
+      verdict.reason = observed.comparison.brief();
+    }
     append(said, observed.comparison.said());
     if (!expectations.keptAt.empty()) {
       verdict.keepOutput = true;

@@ -77,6 +77,8 @@ struct Verdict {
   // summary would take by itself, by which the summary puts tests together.
   std::string cause;
   bool keepOutput = false; // the output differs, and the message says it is kept at keptAt
+  // The reason for the summary after the tests, where it is not the message's first lines.
+  std::string reason;
 };
 
 // The verdict on a run: how it ended, what it printed, and what a script said of it.

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ struct Case {
   double lastReturned = 0;
   Verdict::Kind kind = Verdict::passed;
   std::vector<std::string> said;
+  std::optional<std::string> reason; // for the summary, where the case gives it
 
   explicit Case(std::string what) : claim(std::move(what)) {
     expectations.run = "misbehave < empty.in";
@@ -149,6 +151,10 @@ struct Case {
     said = std::move(lines);
     return *this;
   }
+  Case &briefly(std::string summaryReason) {
+    reason = std::move(summaryReason);
+    return *this;
+  }
   Case &skips(const std::string &reason) {
     kind = Verdict::skipped;
     said = {reason};
@@ -156,9 +162,10 @@ struct Case {
   }
 };
 
+// Each line whole, as the checker would print it.
 void show(const std::vector<std::string> &lines) {
   for (const std::string &line : lines)
-    std::cout << "    " << quote(line, line.size(), true) << "\n";
+    std::cout << "    " << line << "\n";
 }
 
 // The lines of calls on low..high that returned the counts given, secret after secret.
@@ -241,6 +248,19 @@ int main(int argc, char **argv) {
                "  expected 'x'",
                "  seen     '" + std::string(150, 'x') + "'... (4850 more characters)",
                "             ^"}),
+      Case("a line that differs far into it is given to the summary from where it differs")
+          .expectedLine(std::string(100, 'x') + "expected here" + std::string(50, 'y'))
+          .lines({std::string(100, 'x') + "seen here" + std::string(50, 'y')})
+          .says({"standard output differs from the line expected at line 1, after its first 100 "
+                 "bytes:",
+                 "  expected '" + std::string(100, 'x') + "expected here" + std::string(37, 'y') +
+                     "'... (13 more characters)",
+                 "  seen     '" + std::string(100, 'x') + "seen here" + std::string(41, 'y') +
+                     "'... (9 more characters)",
+                 std::string(112, ' ') + "^"})
+          .briefly("standard output differs from the line expected at line 1: expected ..." +
+                   std::string("'xxxxxxxxxxxxxxxxxxxxexpected hereyyyyyyy'..., seen ...") +
+                   "'xxxxxxxxxxxxxxxxxxxxseen hereyyyyyyyyyyy'..."),
       Case("a last line without its line break differs from one with it")
           .expectedLine("10 3")
           .prints(fileText(cases + "/no-final-newline.in"))
@@ -659,13 +679,17 @@ int main(int argc, char **argv) {
     std::vector<std::string> said =
         verdict.kind == Verdict::passed ? std::vector<std::string>{} : verdict.said;
     append(seen, said);
-    if (verdict.kind == each.kind && said == each.said)
+    bool reasonHolds = !each.reason || verdict.reason == *each.reason;
+    if (verdict.kind == each.kind && said == each.said && reasonHolds)
       continue;
     ++failures;
     std::cout << "not so: " << each.claim << "\n  the checker should say:\n";
     show(each.said);
     std::cout << "  but says:\n";
     show(said);
+    if (!reasonHolds)
+      std::cout << "  and for the summary " << quote(verdict.reason, verdict.reason.size(), true)
+                << ", not " << quote(*each.reason, each.reason->size(), true) << "\n";
   }
 
   // After the tests: each reason once, the tests that failed for one reason together, what does

@@ -73,17 +73,36 @@ public:
     return "standard output differs: expected " + wanted() + ", seen " + had();
   }
 
+  // What differs, for the summary after the tests, where a reason has a few lines: where, and each
+  // side from a little before the first byte that differs.
+  std::string brief() const {
+    std::size_t from = column > briefBefore ? column - briefBefore : 0;
+    return "standard output differs from " + name + " at line " + std::to_string(lineNumber) +
+           ": expected " + wanted(from) + ", seen " + had(from);
+  }
+
 private:
-  std::string wanted() const {
+  static constexpr std::size_t briefBefore = 20, briefWidth = 40; // bytes of a side, in brief()
+
+  // Each side of the line that differs, whole, or from the byte from and briefly.
+  std::string wanted(std::size_t from = std::string::npos) const {
     if (lineStart == expected.size())
       return "nothing: the output should end before it";
     std::size_t end = expected.find('\n', lineStart);
     std::string line = expected.substr(lineStart, end == std::string::npos ? end : end - lineStart);
-    return quote(line, line.size(), end != std::string::npos);
+    return side(line, line.size(), end != std::string::npos, from);
   }
-  std::string had() const {
+  std::string had(std::size_t from = std::string::npos) const {
     return outputEnded && seen.length == 0 ? "nothing: the output ends before it"
-                                           : quote(seen.start, seen.length, seenEnded);
+                                           : side(seen.start, seen.length, seenEnded, from);
+  }
+  static std::string side(const std::string &line, unsigned long long length, bool ended,
+                          std::size_t from) {
+    if (from == std::string::npos)
+      return quote(line, length, ended);
+    std::string part = from < line.size() ? line.substr(from, briefWidth) : "";
+    bool more = from + part.size() < length;
+    return (from > 0 ? "..." : "") + quote(part, part.size(), ended || more) + (more ? "..." : "");
   }
 
   std::string expected, name;
