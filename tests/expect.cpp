@@ -18,7 +18,12 @@ int expect(const Options &options) {
   const long memoryLimitKiB = options.memoryLimit * 1024;
   Output out;
   ErrorOutput err;
-  Ending ending = run(options.command, "", options.timeLimit + 10, nullptr, false, out, err);
+  // A checker sent INT, TERM or HUP ends all of its run before it ends itself, its guard too:
+  // nothing of it may still be ending then. One that is killed cannot, and its guard ends the run
+  // after it.
+  bool endsAfterAll = options.expectSignal && *options.expectSignal != signalNumber("SIGKILL");
+  Ending ending = run(options.command, "", options.timeLimit + 10, nullptr, false, out, err,
+                      nullptr, endsAfterAll ? 0 : 0.5);
   out.finish();
   std::string said = out.keptText();
   bool wantsSkip = options.expectSkip.has_value();

@@ -218,7 +218,8 @@ void endAll(pid_t program, int news, bool &told) {
 // checker's pipe closes, ends all that is left and then itself.
 [[noreturn]] void guard(const std::vector<std::string> &command, const std::string &input,
                         const std::string *stdoutFile, bool stdoutClosed, int out, int err,
-                        int records, int lifelineEnd, int news, const sigset_t &mask) {
+                        int records, int lifelineEnd, int news, const sigset_t &mask,
+                        int graceMilliseconds) {
   // A Ctrl-C reaches the guard with the checker, and the program may signal its parent; the guard
   // stays to end what the program started, whatever it is sent but SIGKILL and SIGSTOP.
   for (int each = 1; each < NSIG; ++each)
@@ -266,7 +267,7 @@ void endAll(pid_t program, int news, bool &told) {
         // which what was already ending can end: a guard below whose checker was killed.
         Exit exit{status, usage.ru_maxrss};
         std::map<pid_t, std::string> left = descendants(self);
-        for (int waited = 0; !left.empty() && waited < 500; waited += 10) {
+        for (int waited = 0; !left.empty() && waited < graceMilliseconds; waited += 10) {
           usleep(10000);
           left = descendants(self);
         }
@@ -295,7 +296,8 @@ void endWithTheChecker() {
 }
 
 Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
-           const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, Sink *records) {
+           const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, Sink *records,
+           double grace) {
   Ending ending;
   int outPipe[2] = {-1, -1}, errPipe[2], lifelinePipe[2], newsPipe[2], recordsPipe[2] = {-1, -1};
   if ((!stdoutFile && !stdoutClosed && pipe(outPipe) != 0) || pipe(errPipe) != 0 ||
@@ -321,7 +323,7 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
       if (descriptor >= 0)
         close(descriptor);
     guard(command, input, stdoutFile, stdoutClosed, outPipe[1], errPipe[1], recordsPipe[1],
-          lifelinePipe[0], newsPipe[1], before);
+          lifelinePipe[0], newsPipe[1], before, static_cast<int>(grace * 1000));
   }
   lifeline = lifelinePipe[1];
   guardProcess = guardId;

@@ -75,7 +75,7 @@ int signalOf(DWORD code) {
 } // namespace
 
 Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
-           const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, Sink *) {
+           const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, Sink *, double) {
   Ending ending;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE outRead = nullptr, outWrite = nullptr, errRead, errWrite;
