@@ -50,14 +50,9 @@ std::vector<std::string> reasonLines(const Reason &reason) {
 
 std::vector<std::string> summary(const RunNotes &notes, const Listed &listed, bool emulated) {
   std::map<std::string, std::pair<std::string, std::string>> failed = notes.failed;
-  const std::map<std::string, unsigned long long> &skipped = notes.skipped;
-  const std::set<std::string> &skippedTests = notes.skippedTests;
-  const std::vector<std::string> &started = notes.started;
-  const bool searched = notes.searched, unsearched = notes.unsearched;
-  const std::optional<Spread> &measured = notes.measured;
   // A run that began and left no word of how it went: its checker was ended from outside.
-  for (const std::string &test : started) {
-    if (failed.count(test) || skippedTests.count(test))
+  for (const std::string &test : notes.started) {
+    if (failed.count(test) || notes.skippedTests.count(test))
       continue;
     std::string reason = "its checker ended before it said how the run went, ended from outside";
     auto limit = listed.timeLimit.find(test);
@@ -72,13 +67,13 @@ std::vector<std::string> summary(const RunNotes &notes, const Listed &listed, bo
     failed[test] = {reason, reason};
   }
   std::vector<std::string> lines;
-  for (const auto &each : skipped)
+  for (const auto &each : notes.skipped)
     append(lines, wrapped("Skipped " + plural(each.second, "test", "tests") + ": " + each.first,
                           screenWidth, 4, 2));
   // A search that every test found right is set beside the best one, last.
-  if (failed.empty() && searched && measured)
-    append(lines, besideBest(*measured));
-  if (failed.empty() && unsearched && !searched)
+  if (failed.empty() && notes.searched && notes.measured)
+    append(lines, besideBest(*notes.measured));
+  if (failed.empty() && notes.unsearched && !notes.searched)
     lines.push_back("The guesser " + std::string(noSearchYet) + ", so its counts are not judged.");
   if (!failed.empty()) {
     // In the order of the tests, but the comparison of the guesser's tests after them.
