@@ -138,7 +138,7 @@ int check(const Options &options) {
     expectations.expectedName = std::filesystem::path(options.expectedFile).filename().string();
   }
 
-  Observed observed(expectations, recordsApart);
+  Observed observed(expectations);
   if (!options.report.empty()) {
     std::remove(options.report.c_str());
 #ifdef _WIN32

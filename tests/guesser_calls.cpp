@@ -38,6 +38,10 @@ namespace descriptor {
 using Identity = std::pair<long long, long long>; // {-1, -1} where the descriptor is closed
 #ifdef _WIN32
 inline int duplicate(int fd) { return _dup(fd); }
+// What the environment names: on Windows a handle.
+inline int named(const char *value) {
+  return _open_osfhandle(static_cast<std::intptr_t>(std::strtoull(value, nullptr, 10)), 0);
+}
 inline Identity identity(int fd) {
   long long handle = static_cast<long long>(_get_osfhandle(fd));
   return {handle, handle};
@@ -45,6 +49,7 @@ inline Identity identity(int fd) {
 inline int write(int fd, const void *data, unsigned size) { return _write(fd, data, size); }
 #else
 inline int duplicate(int fd) { return dup(fd); }
+inline int named(const char *value) { return std::atoi(value); }
 inline Identity identity(int fd) {
   struct stat status;
   if (fstat(fd, &status) != 0)
@@ -62,7 +67,7 @@ namespace {
 // as the harness has it, whatever the guesser does to it.
 int recordsDescriptor() {
   const char *named = std::getenv("CALL_RECORDS");
-  return named ? std::atoi(named) : descriptor::duplicate(1);
+  return named ? descriptor::named(named) : descriptor::duplicate(1);
 }
 
 struct Seen {

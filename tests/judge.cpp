@@ -88,12 +88,12 @@ Verdict unended(const Expectations &expectations, const Observed &observed, cons
 
 } // namespace
 
-Observed::Observed(const Expectations &expectations, bool recordsApart)
+Observed::Observed(const Expectations &expectations)
     : comparison(expectations.expected.value_or(""), expectations.expectedName) {
   if (expectations.outputSeen && expectations.expected)
     out.comparison = &comparison;
   if (expectations.countRules)
-    (expectations.callRecords && recordsApart ? records : out).counts = &counts;
+    (expectations.callRecords ? records : out).counts = &counts;
   if (expectations.callRecords)
     counts.readCalls();
   if (expectations.measure)

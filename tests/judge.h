@@ -36,7 +36,7 @@ struct Expectations {
   bool emulated = false;
   bool countRules = false, requireSearch = false;
   // The program is guesser_calls, whose lines of its calls come apart from its standard output,
-  // where the system can give them a descriptor of their own (see run.h).
+  // on a descriptor of their own (see run.h).
   bool callRecords = false;
   std::optional<std::pair<long long, long long>> measure; // the range whose counts are kept
   std::optional<double> maxTimesBest;
@@ -54,9 +54,7 @@ struct Report {
 // What is taken of a run's output as it comes, set up for what the test expects of it.
 class Observed {
 public:
-  // recordsApart: the lines of guesser_calls come on a descriptor of their own (see run.h), not
-  // on standard output.
-  explicit Observed(const Expectations &expectations, bool recordsApart = true);
+  explicit Observed(const Expectations &expectations);
   Observed(const Observed &) = delete;
   Observed &operator=(const Observed &) = delete;
 

@@ -40,20 +40,13 @@ protected:
 // standard output to out, or to the file stdoutFile, or closed, and its standard error to err. At
 // the limit, in seconds, the program and all it started are asked to end, and ended a second
 // later. Where records is given, the program gets a descriptor of its own for the lines of
-// guesser_calls (call_line.h), named in its environment as CALL_RECORDS, whose lines go there:
-// on POSIX systems; on Windows they stay on standard output, and records gets none. What the
+// guesser_calls (call_line.h), named in its environment as CALL_RECORDS (on Windows, the
+// handle), whose lines go there. What the
 // program left running is named after a grace of that many seconds, in which what is already
 // ending can end, as a guard below whose checker was killed does.
 Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
            const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err,
            Sink *records = nullptr, double grace = 0.5);
-
-// Whether run() gives the lines of guesser_calls a descriptor of their own on this system.
-#ifdef _WIN32
-constexpr bool recordsApart = false;
-#else
-constexpr bool recordsApart = true;
-#endif
 
 // Sees to it that a Ctrl-C, SIGTERM or SIGHUP that ends the checker ends all that the program
 // started before the checker ends (on Windows the job object does it).

@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -75,7 +77,8 @@ int signalOf(DWORD code) {
 } // namespace
 
 Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
-           const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, Sink *, double) {
+           const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, Sink *records,
+           double) {
   Ending ending;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE outRead = nullptr, outWrite = nullptr, errRead, errWrite;
@@ -95,6 +98,20 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
     return ending;
   }
   SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+  // The lines of guesser_calls come on a pipe of their own, whose handle the program inherits and
+  // finds named in its environment.
+  HANDLE recordsRead = nullptr, recordsWrite = nullptr;
+  if (records) {
+    if (!CreatePipe(&recordsRead, &recordsWrite, &inherit, 1 << 20)) {
+      std::fprintf(stderr, "checker: cannot open the program's pipe for its calls\n");
+      return ending;
+    }
+    SetHandleInformation(recordsRead, HANDLE_FLAG_INHERIT, 0);
+    SetEnvironmentVariableA("CALL_RECORDS",
+                            std::to_string(static_cast<unsigned long long>(
+                                               reinterpret_cast<std::uintptr_t>(recordsWrite)))
+                                .c_str());
+  }
 
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
@@ -124,11 +141,16 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
     CloseHandle(outWrite);
   CloseHandle(errWrite);
   CloseHandle(in);
+  if (recordsWrite) {
+    CloseHandle(recordsWrite);
+    SetEnvironmentVariableA("CALL_RECORDS", nullptr);
+  }
 
-  static Reader readers[2]; // 128 KiB of buffers, off the stack
+  static Reader readers[3]; // 192 KiB of buffers, off the stack
   readers[0] = {outRead, &out, {}};
   readers[1] = {errRead, &err, {}};
-  HANDLE threads[2];
+  readers[2] = {recordsRead, records, {}};
+  HANDLE threads[3];
   DWORD threadCount = 0;
   for (Reader &reader : readers)
     if (reader.pipe)
@@ -150,7 +172,7 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
       }
   for (DWORD i = 0; i < threadCount; ++i)
     CloseHandle(threads[i]);
-  for (HANDLE pipe : {outRead, errRead})
+  for (HANDLE pipe : {outRead, errRead, recordsRead})
     if (pipe)
       CloseHandle(pipe);
   CloseHandle(job);

@@ -37,6 +37,8 @@
 #include <string>
 #include <thread>
 #ifdef _WIN32
+#include <cstdint>
+#include <io.h>
 #include <windows.h>
 #else
 #include <unistd.h>
@@ -47,13 +49,19 @@ namespace {
 // Where the lines given go: to the descriptor of the lines of guesser_calls that CALL_RECORDS
 // names, where it is set, as guesser_calls writes them there; else to standard output.
 std::FILE *linesOut() {
-#ifndef _WIN32
-  if (const char *records = std::getenv("CALL_RECORDS"))
-    if (std::FILE *file = fdopen(std::atoi(records), "w")) {
+  if (const char *records = std::getenv("CALL_RECORDS")) {
+#ifdef _WIN32
+    int descriptor =
+        _open_osfhandle(static_cast<std::intptr_t>(std::strtoull(records, nullptr, 10)), 0);
+    std::FILE *file = descriptor < 0 ? nullptr : _fdopen(descriptor, "w");
+#else
+    std::FILE *file = fdopen(std::atoi(records), "w");
+#endif
+    if (file) {
       std::setvbuf(file, nullptr, _IONBF, 0);
       return file;
     }
-#endif
+  }
   return stdout;
 }
 
