@@ -181,7 +181,7 @@ int check(const Options &options) {
 
 int main(int argc, char **argv) {
   Options options = parse(argc, argv);
-  endWithTheChecker();
+  endWithTheChecker(notesOf(options).path(Note::failed));
   if (!options.summary.empty())
     return summarize(options);
   if (!options.searchedAlike.empty())

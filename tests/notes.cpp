@@ -22,21 +22,24 @@ std::optional<Note> noteOf(const std::string &extension) {
   return std::nullopt;
 }
 
+std::string Notes::path(Note kind) const {
+  return folder.empty() || test.empty() ? "" : folder + "/" + test + extension(kind);
+}
+
 void Notes::write(Note kind, const std::string &text) const {
   if (folder.empty() || test.empty())
     return;
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
-  std::string path = folder + "/" + test + extension(kind);
-  std::ofstream note(path, std::ios::binary);
+  std::ofstream note(path(kind), std::ios::binary);
   note << text << "\n";
   note.close();
   if (!note)
-    std::cerr << "checker: cannot write the note " << path
+    std::cerr << "checker: cannot write the note " << path(kind)
               << ", so the summary after the tests cannot say how this test went" << std::endl;
 }
 
 void Notes::remove(Note kind) const {
   if (!folder.empty() && !test.empty())
-    std::remove((folder + "/" + test + extension(kind)).c_str());
+    std::remove(path(kind).c_str());
 }

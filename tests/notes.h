@@ -22,6 +22,8 @@ std::optional<Note> noteOf(const std::string &extension);
 struct Notes {
   std::string folder, test;
 
+  // The file of a note, where there is one; else empty.
+  std::string path(Note kind) const;
   void write(Note kind, const std::string &text) const;
   void remove(Note kind) const;
 };

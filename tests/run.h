@@ -50,4 +50,6 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
 
 // Sees to it that a Ctrl-C, SIGTERM or SIGHUP that ends the checker ends all that the program
 // started before the checker ends (on Windows the job object does it).
-void endWithTheChecker();
+// note: the file in which it says, for the summary after the tests, which signal ended it (none
+// where empty).
+void endWithTheChecker(const std::string &note);

@@ -48,11 +48,26 @@ volatile std::sig_atomic_t guardProcess = 0;
 const int endingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 // The guard ends all that the program started once the pipe closes; the checker ends after it.
+// Where the checker says that a signal ended it, for the summary after the tests: a file, named
+// before any signal comes, since a handler may only write.
+char endedNote[4096] = "";
+
 extern "C" void endRunAndDie(int signal) {
   if (lifeline >= 0)
     close(lifeline);
   if (guardProcess > 0)
     waitpid(guardProcess, nullptr, 0);
+  if (endedNote[0] != '\0') {
+    const char *said = signal == SIGINT    ? "its checker was ended by SIGINT, as by a Ctrl-C\n"
+                       : signal == SIGTERM ? "its checker was ended by SIGTERM, from outside\n"
+                                           : "its checker was ended by SIGHUP, from outside\n";
+    int note = open(endedNote, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (note >= 0) {
+      if (write(note, said, std::strlen(said)) < 0) {
+      }
+      close(note);
+    }
+  }
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -289,7 +304,9 @@ void endAll(pid_t program, int news, bool &told) {
 } // namespace
 
 // A Ctrl-C, a SIGTERM or a hang-up that ends the checker ends all that the program started first.
-void endWithTheChecker() {
+void endWithTheChecker(const std::string &note) {
+  if (note.size() < sizeof endedNote)
+    std::strcpy(endedNote, note.c_str());
   for (int each : endingSignals)
     std::signal(each, endRunAndDie);
   std::signal(SIGPIPE, SIG_IGN);

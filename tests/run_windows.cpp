@@ -192,4 +192,4 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
   return ending;
 }
 
-void endWithTheChecker() {}
+void endWithTheChecker(const std::string &) {}
