@@ -23,7 +23,7 @@ int expect(const Options &options) {
   // after it.
   bool endsAfterAll = options.expectSignal && *options.expectSignal != signalNumber("SIGKILL");
   Ending ending = run(options.command, "", options.timeLimit + 10, nullptr, false, out, err,
-                      nullptr, endsAfterAll ? 0 : 0.5);
+                      nullptr, endsAfterAll ? 0 : 0.25);
   out.finish();
   std::string said = out.keptText();
   bool wantsSkip = options.expectSkip.has_value();

@@ -46,7 +46,7 @@ protected:
 // ending can end, as a guard below whose checker was killed does.
 Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
            const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err,
-           Sink *records = nullptr, double grace = 0.5);
+           Sink *records = nullptr, double grace = 0.25);
 
 // Sees to it that a Ctrl-C, SIGTERM or SIGHUP that ends the checker ends all that the program
 // started before the checker ends (on Windows the job object does it).

@@ -399,7 +399,7 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
       if (!reaped)
         break; // the guard ended without telling
       // What the program left running gets a moment to finish its output, no more.
-      deadline = std::min(deadline, Clock::now() + std::chrono::milliseconds(500));
+      deadline = std::min(deadline, Clock::now() + std::chrono::milliseconds(250));
       killAt = deadline;
     }
     for (nfds_t i = 0; i < streams; ++i) {
