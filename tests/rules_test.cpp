@@ -149,9 +149,10 @@ bool fits(const std::vector<std::string> &lines) {
   return lines.size() <= 19;
 }
 
-} // namespace
-
-int main() {
+// Every search tried keeps the rule of each level and takes no fewer guesses than the best
+// search, which the halving search matches; a count from a formula breaks the rule; whatever
+// counts keep it take no fewer guesses than the best.
+void levels() {
   const std::pair<const char *, Search> searches[] = {{"halving", halving},
                                                       {"equality last", equalityLast},
                                                       {"thirds", thirds},
@@ -176,6 +177,24 @@ int main() {
   }
   expect(bestTotal(1024) == 9228 && bestMost(1024) == 11, "the best on 1..1024 is 9228, 11");
 
+  // Whatever counts keep the rule of each level, the best search's total is the least of them.
+  std::mt19937 draw(1);
+  for (int round = 0; round < 2000; ++round) {
+    long long n = std::uniform_int_distribution<long long>(1, 40)(draw);
+    std::map<long long, unsigned long long> secretsAt;
+    unsigned long long total = 0;
+    for (long long left = n; left > 0; --left) {
+      long long count = std::uniform_int_distribution<long long>(1, n)(draw);
+      ++secretsAt[count];
+      total += static_cast<unsigned long long>(count);
+    }
+    if (!tooManyAt(1, n, secretsAt))
+      expect(total >= bestTotal(static_cast<unsigned long long>(n)),
+             "counts that keep the rule on 1.." + std::to_string(n) + " take no fewer guesses");
+  }
+}
+
+void oneSearch() {
   // Counts that some search gives: those of every search tried, on every 1..n up to 100; and on
   // every range of 2 to 16 numbers that guesser.short-ranges calls, every rule holds for them. A
   // count from a formula breaks it.
@@ -208,23 +227,9 @@ int main() {
     expect(noSearchGives(1, countsOf(shortcutScan, n)).has_value(),
            "a halving that takes one off before its scan on 1.." + std::to_string(n) +
                " is no search's");
+}
 
-  // Whatever counts keep the rule of each level, the best search's total is the least of them.
-  std::mt19937 draw(1);
-  for (int round = 0; round < 2000; ++round) {
-    long long n = std::uniform_int_distribution<long long>(1, 40)(draw);
-    std::map<long long, unsigned long long> secretsAt;
-    unsigned long long total = 0;
-    for (long long left = n; left > 0; --left) {
-      long long count = std::uniform_int_distribution<long long>(1, n)(draw);
-      ++secretsAt[count];
-      total += static_cast<unsigned long long>(count);
-    }
-    if (!tooManyAt(1, n, secretsAt))
-      expect(total >= bestTotal(static_cast<unsigned long long>(n)),
-             "counts that keep the rule on 1.." + std::to_string(n) + " take no fewer guesses");
-  }
-
+void report() {
   // The words for how far a search is from the best one, and a report that fits a screen.
   const std::pair<Spread, const char *> reports[] = {
       {spreadOf(halving, 1024), "As good as any search can be."},
@@ -250,7 +255,18 @@ int main() {
   --slightly.calls[10], ++slightly.calls[11];
   expect(besideBest(slightly)[3] == "  Less than 1% more guesses than the best search.",
          "a search a guess from the best is less than 1% more");
+}
 
+} // namespace
+
+// rules_test [levels|one-search|report]: the claims of one part, or of all.
+int main(int argc, char **argv) {
+  const std::pair<const char *, void (*)()> parts[] = {
+      {"levels", levels}, {"one-search", oneSearch}, {"report", report}};
+  std::string wanted = argc > 1 ? argv[1] : "";
+  for (const auto &part : parts)
+    if (wanted.empty() || wanted == part.first)
+      part.second();
   if (failures == 0)
     std::cout << "the rules hold for every search tried" << std::endl;
   return failures == 0 ? 0 : 1;
