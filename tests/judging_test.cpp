@@ -411,6 +411,10 @@ int main(int argc, char **argv) {
       Case("a count past the numbers of the range")
           .calls({call + " returned 11"})
           .says({"homeInRTN(1, 10, 7, 0) returned 11: a range of 10 numbers needs at most 10"}),
+      Case("a count of two a guess takes more guesses than a range of 2 numbers holds")
+          .calls(twice(returned(1, 2, {1, 3})))
+          .says({"homeInRTN(1, 2, 2, 0) returned 3: a range of 2 numbers needs at most 2 (and 1 "
+                 "more count that cannot be right)"}),
       Case("-1 after the counts of a search, in the trials of the program")
           .counted()
           .prints(fileText(selftests + "/mixed-counts.out"))
