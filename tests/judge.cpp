@@ -77,8 +77,8 @@ Verdict unended(const Expectations &expectations, const Observed &observed, cons
   }
   std::vector<std::string> said = {first};
   if (ending.how == Ending::timedOut && expectations.emulated)
-    said.push_back("under an emulator a run can take many times as long: configure with "
-                   "-DTIME_LIMIT_SCALE=<factor> to multiply every time limit");
+    said.push_back("under an emulator a run can take many times as long: configure with " +
+                   std::string(scaleOption) + " to multiply every time limit");
   if (observed.err.bytes > 0) {
     said.push_back("its standard error begins:");
     append(said, observed.err.start());

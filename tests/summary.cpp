@@ -2,6 +2,7 @@
 #include "summary.h"
 
 #include "count_rules.h"
+#include "judge.h"
 #include "words.h"
 
 #include <algorithm>
@@ -61,8 +62,8 @@ std::vector<std::string> summary(const RunNotes &notes, const Listed &listed, bo
       seconds << limit->second;
       reason += ": by CTest at the test's time limit of " + seconds.str() + " s, or by a signal";
       if (emulated)
-        reason += "; under an emulator, configure with -DTIME_LIMIT_SCALE=<factor> to give every "
-                  "run more time";
+        reason += "; under an emulator, configure with " + std::string(scaleOption) +
+                  " to give every run more time";
     }
     failed[test] = {reason, reason};
   }
