@@ -182,11 +182,10 @@ std::vector<std::string> besideBest(const Spread &spread) {
 }
 
 std::string atMostTimesBest(double factor) {
-  std::ostringstream limit;
-  limit << factor;
+  std::string limit = streamed(factor);
   std::string most =
-      factor == 1 ? "as few guesses as the best" : "at most " + limit.str() + " times the best";
-  return most + " (MAX_TIMES_BEST=" + limit.str() + ")";
+      factor == 1 ? "as few guesses as the best" : "at most " + limit + " times the best";
+  return most + " (MAX_TIMES_BEST=" + limit + ")";
 }
 
 std::optional<std::string> beyondFactor(const Spread &spread, double factor) {

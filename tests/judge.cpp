@@ -16,12 +16,6 @@ std::string seconds(double value) {
   return shown;
 }
 
-std::string decimalOf(double value) {
-  std::ostringstream shown;
-  shown << value;
-  return shown.str();
-}
-
 Verdict failed(std::vector<std::string> said, std::string cause = "") {
   Verdict verdict;
   verdict.kind = Verdict::failed;
@@ -44,7 +38,7 @@ Verdict unended(const Expectations &expectations, const Observed &observed, cons
                 const std::string &stopped) {
   const CountRules &counts = observed.counts;
   std::string inCall = expectations.countRules ? counts.openCall() : "";
-  std::string limit = decimalOf(expectations.timeLimit);
+  std::string limit = streamed(expectations.timeLimit);
   std::string first, cause;
   if (ending.how == Ending::timedOut) {
     std::string awaited = !inCall.empty()            ? inCall + " did not return"

@@ -842,12 +842,11 @@ int main(int argc, char **argv) {
               << std::endl;
   }
   // Both READMEs say the time limit that the tests ship with, the one that the build gives.
-  std::ostringstream limit;
-  limit << timeLimit;
+  const std::string limit = streamed(timeLimit);
   for (const std::string &file : {std::string(argv[1]), selftests + "/../README.md"})
-    if (fileText(file).find("limit of " + limit.str() + " seconds") == std::string::npos) {
+    if (fileText(file).find("limit of " + limit + " seconds") == std::string::npos) {
       ++failures;
-      std::cout << file << " does not say that every run has a limit of " << limit.str()
+      std::cout << file << " does not say that every run has a limit of " << limit
                 << " seconds, as the build gives it" << std::endl;
     }
   if (failures == 0)

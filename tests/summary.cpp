@@ -6,7 +6,6 @@
 #include "words.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace {
 
@@ -58,9 +57,8 @@ std::vector<std::string> summary(const RunNotes &notes, const Listed &listed, bo
     std::string reason = "its checker ended before it said how the run went, ended from outside";
     auto limit = listed.timeLimit.find(test);
     if (limit != listed.timeLimit.end()) {
-      std::ostringstream seconds;
-      seconds << limit->second;
-      reason += ": by CTest at the test's time limit of " + seconds.str() + " s, or by a signal";
+      reason += ": by CTest at the test's time limit of " + streamed(limit->second) +
+                " s, or by a signal";
       if (emulated)
         reason += "; under an emulator, configure with " + std::string(scaleOption) +
                   " to give every run more time";

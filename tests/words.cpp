@@ -3,9 +3,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 std::string plural(unsigned long long count, const std::string &one, const std::string &many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string streamed(double value) {
+  std::ostringstream shown;
+  shown << value;
+  return shown.str();
 }
 
 std::string quote(const std::string &start, unsigned long long length, bool ended) {

@@ -10,6 +10,9 @@ constexpr std::size_t shownWidth = 150; // the most of a line that a message sho
 
 std::string plural(unsigned long long count, const std::string &one, const std::string &many);
 
+// A number as the standard streams write it: 5, 0.25, 1.5.
+std::string streamed(double value);
+
 // A line as a message shows it: in quotes, each byte that does not print as an escape, cut to a
 // screen's width, with how much was cut counted by the line's whole length.
 std::string quote(const std::string &start, unsigned long long length, bool ended);
