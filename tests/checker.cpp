@@ -7,6 +7,7 @@
 #include "judge.h"
 #include "modes.h"
 #include "run.h"
+#include "sandbox.h"
 
 #include <chrono>
 #include <cstdio>
@@ -28,14 +29,18 @@ std::string readFile(const std::string &path, bool &readable) {
   return text.str();
 }
 
-// What a bash script (lib.sh) says of its run, read once it has ended.
-Report readReport(const std::string &path) {
+// What a bash script (lib.sh) says of its run: each report it gives begins with a line "report",
+// and the last one holds.
+Report readReport(const std::string &told) {
   Report report;
-  std::ifstream in(path, std::ios::binary);
+  std::istringstream in(told);
   std::string line;
   bool inFault = false;
   while (std::getline(in, line)) {
-    if (inFault)
+    if (line == "report") {
+      report = Report();
+      inFault = false;
+    } else if (inFault)
       report.fault.push_back(line);
     else if (line.rfind("run ", 0) == 0)
       report.run = line.substr(4);
@@ -48,8 +53,6 @@ Report readReport(const std::string &path) {
       inFault = true;
     }
   }
-  in.close();
-  std::remove(path.c_str());
   return report;
 }
 
@@ -139,27 +142,29 @@ int check(const Options &options) {
   }
 
   Observed observed(expectations);
-  if (!options.report.empty()) {
-    std::remove(options.report.c_str());
-#ifdef _WIN32
-    _putenv_s("REPORT", options.report.c_str());
-#else
-    setenv("REPORT", options.report.c_str(), 1);
-#endif
-  }
+  // The calls of guesser_calls, or what a script finds, come on a descriptor of their own, which
+  // the program that either runs does not inherit.
+  Output reported;
+  Told records{"CALL_RECORDS", observed.records}, reports{"REPORTS", reported};
+  const Told *told = options.callRecords ? &records : options.reports ? &reports : nullptr;
+  std::vector<std::string> command =
+      options.sandbox.empty() ? options.command
+                              : sandboxed(options.sandbox, options.sandboxShows, options.command);
   auto started = std::chrono::steady_clock::now();
-  Ending ending =
-      run(options.command, options.input, options.timeLimit,
-          options.stdoutFile ? &*options.stdoutFile : nullptr, options.stdoutClosed, observed.out,
-          observed.err, options.callRecords ? &observed.records : nullptr);
+  Ending ending = run(command, options.input, options.timeLimit,
+                      options.stdoutFile ? &*options.stdoutFile : nullptr, options.stdoutClosed,
+                      observed.out, observed.err, told);
   if (ending.how == Ending::notStarted)
-    return fail(options, {"the checker could not start " + options.command[0]}, options.run);
+    return fail(options, {"the checker could not start " + command[0]}, options.run);
+  if (!options.sandbox.empty() && ending.how == Ending::exited &&
+      ending.status > sandboxKilledBase && ending.status < sandboxKilledBase + 65) {
+    ending.how = Ending::killed;
+    ending.signal = ending.status - sandboxKilledBase;
+  }
   observed.finish();
   if (options.everyProcess && !ending.unseen.empty())
     return skip(options, ending.unseen);
-  Report report;
-  if (!options.report.empty())
-    report = readReport(options.report);
+  Report report = readReport(reported.kept);
   double lastReturned =
       std::chrono::duration<double>(observed.counts.lastReturned() - started).count();
 

@@ -3,20 +3,30 @@
 # program; the checker, which runs the script, judges the run. So a script hands on what it read
 # of the program's output on its own standard output, leaves the program's standard error on its
 # own, and ends as the program did: with its exit status, or killed by the same signal. What it
-# finds itself, a fault, a skip, or what it is waiting for, it says in the file $REPORT, which the
-# checker reads. A script sources this first thing; its arguments are then its own, followed by
-# the program's command line, which may start with an emulator. Its files live beside the report
-# in the build tree, and whatever it started or wrote is gone when it ends.
+# finds itself, a fault, a skip, or what it is waiting for, it reports on the descriptor that
+# REPORTS names, which the checker reads, and which the program does not inherit: no program can
+# report for the script. A script sources this first thing; its arguments are then its own,
+# followed by the program's command line, which may start with an emulator. Whatever it started
+# or wrote is gone when it ends.
 set -u
 export LC_ALL=C
-: "${REPORT:?REPORT should name the file for what the script finds}"
-work=${REPORT%.report}.work
-run_name=  # the run in the messages, as "answered 1 and 2"
-started=() # processes started here
+[ "${REPORTS:-}" = 3 ] || {
+  echo "REPORTS should name descriptor 3, for what the script finds" >&2
+  exit 2
+}
+unset REPORTS
+exec 9>&3 3>&- # 3 and 4 serve the program's pipes
+run_name=      # the run in the messages, as "answered 1 and 2"
+started=()     # processes started here
 
-# Writes the report: the run's name, and then whatever is given ("awaiting ...", "fault ...").
+# Reports the run's name, and then whatever is given ("awaiting ...", "fault ..."); the checker
+# takes the last report.
 report() {
-  { [ -z "$run_name" ] || echo "run $run_name"; (($# == 0)) || printf '%s\n' "$@"; } >"$REPORT"
+  {
+    echo report
+    [ -z "$run_name" ] || echo "run $run_name"
+    (($# == 0)) || printf '%s\n' "$@"
+  } >&9
 }
 
 # Says why this script cannot run here, for the checker to report as a skip.
@@ -48,8 +58,7 @@ trap cleanup EXIT
 trap 'exit 1' HUP INT TERM
 trap '' PIPE # an answer that the program no longer reads is a fault to report, not a crash
 
-rm -rf "$work"
-mkdir -p "$work" || skip "cannot make the work folder $work"
+work=$(mktemp -d "${TMPDIR:-/tmp}/guess-trials.XXXXXX") || skip "cannot make a work folder"
 { command -v mkfifo >/dev/null && mkfifo "$work/fifo"; } 2>/dev/null ||
   skip "this machine cannot make a named pipe (mkfifo)"
 rm -f "$work/fifo"
@@ -74,7 +83,7 @@ start() {
   mkfifo "$work/in" "$work/out"
   # A subshell keeps the program's status, which end_as_program hands on.
   (
-    "$@" <"$work/in" >"$work/out"
+    "$@" <"$work/in" >"$work/out" 9>&-
     echo $? >"$work/status"
   ) &
   keeper=$!

@@ -9,12 +9,12 @@
 #include <vector>
 
 struct Options {
-  std::vector<std::string> command;
-  std::string run, input, expectedFile, test, keep, notes, report, skip, broken;
+  std::vector<std::string> command, sandboxShows;
+  std::string run, input, expectedFile, test, keep, notes, skip, broken, sandbox;
   std::optional<std::string> expectedLine, lastLine, stdoutFile;
   bool stdoutClosed = false, countRules = false, requireSearch = false, ownWords = false,
-       callRecords = false, stderrAllowed = false, emulated = false, verdictOnly = false,
-       everyProcess = false;
+       callRecords = false, reports = false, stderrAllowed = false, emulated = false,
+       verdictOnly = false, everyProcess = false;
   int status = 0;
   double timeLimit = ::timeLimit;
   std::optional<std::pair<long long, long long>> measure;

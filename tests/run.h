@@ -36,17 +36,24 @@ protected:
   ~Sink() = default;
 };
 
+// What the program tells the checker apart from its output: a descriptor of its own, named in its
+// environment as <name> (on POSIX systems its number, 3; on Windows, the handle), whose bytes go
+// to the sink. The lines of guesser_calls (call_line.h) come this way, and what a bash script
+// (lib.sh) finds itself.
+struct Told {
+  const char *name;
+  Sink &sink;
+};
+
 // Runs the command with its standard input from the file input (none where it is empty), its
 // standard output to out, or to the file stdoutFile, or closed, and its standard error to err. At
 // the limit, in seconds, the program and all it started are asked to end, and ended a second
-// later. Where records is given, the program gets a descriptor of its own for the lines of
-// guesser_calls (call_line.h), named in its environment as CALL_RECORDS (on Windows, the
-// handle), whose lines go there. What the
+// later. The program runs in a session of its own, with no terminal to write to. What the
 // program left running is named after a grace of that many seconds, in which what is already
 // ending can end, as a guard below whose checker was killed does.
 Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
            const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err,
-           Sink *records = nullptr, double grace = 0.25);
+           const Told *told = nullptr, double grace = 0.25);
 
 // Sees to it that a Ctrl-C, SIGTERM or SIGHUP that ends the checker ends all that the program
 // started before the checker ends (on Windows the job object does it).

@@ -147,8 +147,10 @@ void signalAll(pid_t program, pid_t guard, int signal) {
 // In the program's process: its group, its standard streams, and the command.
 [[noreturn]] void startProgram(const std::vector<std::string> &command, const std::string &input,
                                const std::string *stdoutFile, bool stdoutClosed, int out, int err,
-                               int records, pid_t guard, const sigset_t &mask) {
-  setpgid(0, 0);
+                               int told, const char *toldName, pid_t guard, const sigset_t &mask) {
+  // A session of its own: no terminal to write to, and its own process group, which a signal to
+  // the group of CTest and the checker does not reach.
+  setsid();
 #ifdef __linux__
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != guard)
@@ -179,9 +181,9 @@ void signalAll(pid_t program, pid_t guard, int signal) {
   }
   dup2(err, 2);
   int kept = 3; // the first descriptor closed
-  if (records >= 0) {
-    dup2(records, 3);
-    setenv("CALL_RECORDS", "3", 1);
+  if (told >= 0) {
+    dup2(told, 3);
+    setenv(toldName, "3", 1);
     kept = 4;
   }
   for (int descriptor = kept; descriptor < 64; ++descriptor)
@@ -206,7 +208,7 @@ extern "C" void wakeGuard(int) {
 
 // Ends every process below the guard, however many it starts while it is being ended, and
 // reaps them; the program's process group too, where the system cannot tell what is below.
-void endAll(pid_t program, int news, bool &told) {
+void endAll(pid_t program, int news, bool &reported) {
   for (;;) {
     // What is below is named before anything here ends: without a subreaper, the children of a
     // process that ends leave the guard's tree.
@@ -219,9 +221,9 @@ void endAll(pid_t program, int news, bool &told) {
     rusage usage{};
     pid_t ended;
     while ((ended = wait4(-1, &status, left.empty() ? 0 : WNOHANG, &usage)) > 0)
-      if (ended == program && !told) {
+      if (ended == program && !reported) {
         Exit exit{status, usage.ru_maxrss};
-        told = write(news, &exit, sizeof exit) == sizeof exit;
+        reported = write(news, &exit, sizeof exit) == sizeof exit;
       }
     if (left.empty() && ended < 0)
       return;
@@ -233,10 +235,13 @@ void endAll(pid_t program, int news, bool &told) {
 // checker's pipe closes, ends all that is left and then itself.
 [[noreturn]] void guard(const std::vector<std::string> &command, const std::string &input,
                         const std::string *stdoutFile, bool stdoutClosed, int out, int err,
-                        int records, int lifelineEnd, int news, const sigset_t &mask,
-                        int graceMilliseconds) {
-  // A Ctrl-C reaches the guard with the checker, and the program may signal its parent; the guard
-  // stays to end what the program started, whatever it is sent but SIGKILL and SIGSTOP.
+                        int told, const char *toldName, int lifelineEnd, int news,
+                        const sigset_t &mask, int graceMilliseconds) {
+  // A process group of its own, which a SIGKILL or SIGSTOP to the group of CTest and the checker
+  // does not reach: the guard outlives them to end the run. A Ctrl-C reaches the checker, and
+  // the program may signal its parent; the guard stays to end what the program started,
+  // whatever it is sent but SIGKILL and SIGSTOP.
+  setpgid(0, 0);
   for (int each = 1; each < NSIG; ++each)
     if (each != SIGKILL && each != SIGSTOP && each != SIGCHLD)
       std::signal(each, SIG_IGN);
@@ -253,17 +258,17 @@ void endAll(pid_t program, int news, bool &told) {
   pid_t self = getpid();
   pid_t program = fork();
   if (program == 0)
-    startProgram(command, input, stdoutFile, stdoutClosed, out, err, records, self, mask);
+    startProgram(command, input, stdoutFile, stdoutClosed, out, err, told, toldName, self, mask);
   // Only the program writes to the checker's pipes, which then close when it and what it started
   // have ended; and nothing keeps CTest waiting on the guard.
   int nowhere = open("/dev/null", O_RDWR);
   for (int descriptor : {0, 1, 2})
     dup2(nowhere, descriptor);
-  for (int descriptor : {out, err, records, nowhere})
+  for (int descriptor : {out, err, told, nowhere})
     if (descriptor > 2)
       close(descriptor);
   sigprocmask(SIG_SETMASK, &mask, nullptr);
-  bool told = false;
+  bool reported = false;
   Started started{program, noSubreaper};
   if (write(news, &started, sizeof started) != sizeof started || program < 0)
     _exit(1);
@@ -277,7 +282,7 @@ void endAll(pid_t program, int news, bool &told) {
     rusage usage{};
     pid_t ended;
     while ((ended = wait4(-1, &status, WNOHANG, &usage)) > 0)
-      if (ended == program && !told) {
+      if (ended == program && !reported) {
         // What the program left running, named before anything here ends it, after a moment in
         // which what was already ending can end: a guard below whose checker was killed.
         Exit exit{status, usage.ru_maxrss};
@@ -289,15 +294,15 @@ void endAll(pid_t program, int news, bool &told) {
         std::string names;
         for (const auto &each : left)
           names += each.second + '\n';
-        told = write(news, &exit, sizeof exit) == sizeof exit &&
-               write(news, names.data(), names.size()) == static_cast<ssize_t>(names.size());
+        reported = write(news, &exit, sizeof exit) == sizeof exit &&
+                   write(news, names.data(), names.size()) == static_cast<ssize_t>(names.size());
         close(news);
         news = -1;
       }
     if (ready > 0 && (polled[0].revents & (POLLIN | POLLHUP | POLLERR)))
       break; // the checker is done with the run, or has ended
   }
-  endAll(program, news, told);
+  endAll(program, news, reported);
   _exit(0);
 }
 
@@ -313,16 +318,16 @@ void endWithTheChecker(const std::string &note) {
 }
 
 Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
-           const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, Sink *records,
+           const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, const Told *told,
            double grace) {
   Ending ending;
-  int outPipe[2] = {-1, -1}, errPipe[2], lifelinePipe[2], newsPipe[2], recordsPipe[2] = {-1, -1};
+  int outPipe[2] = {-1, -1}, errPipe[2], lifelinePipe[2], newsPipe[2], toldPipe[2] = {-1, -1};
   if ((!stdoutFile && !stdoutClosed && pipe(outPipe) != 0) || pipe(errPipe) != 0 ||
-      pipe(lifelinePipe) != 0 || pipe(newsPipe) != 0 || (records && pipe(recordsPipe) != 0)) {
+      pipe(lifelinePipe) != 0 || pipe(newsPipe) != 0 || (told && pipe(toldPipe) != 0)) {
     std::perror("checker: pipe");
     return ending;
   }
-  for (int descriptor : {outPipe[0], errPipe[0], lifelinePipe[1], newsPipe[0], recordsPipe[0]})
+  for (int descriptor : {outPipe[0], errPipe[0], lifelinePipe[1], newsPipe[0], toldPipe[0]})
     if (descriptor >= 0)
       fcntl(descriptor, F_SETFD, FD_CLOEXEC);
   sigset_t ending_, before;
@@ -336,16 +341,17 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
     return ending;
   }
   if (guardId == 0) {
-    for (int descriptor : {outPipe[0], errPipe[0], lifelinePipe[1], newsPipe[0], recordsPipe[0]})
+    for (int descriptor : {outPipe[0], errPipe[0], lifelinePipe[1], newsPipe[0], toldPipe[0]})
       if (descriptor >= 0)
         close(descriptor);
-    guard(command, input, stdoutFile, stdoutClosed, outPipe[1], errPipe[1], recordsPipe[1],
-          lifelinePipe[0], newsPipe[1], before, static_cast<int>(grace * 1000));
+    guard(command, input, stdoutFile, stdoutClosed, outPipe[1], errPipe[1], toldPipe[1],
+          told ? told->name : nullptr, lifelinePipe[0], newsPipe[1], before,
+          static_cast<int>(grace * 1000));
   }
   lifeline = lifelinePipe[1];
   guardProcess = guardId;
   sigprocmask(SIG_SETMASK, &before, nullptr);
-  for (int descriptor : {outPipe[1], errPipe[1], lifelinePipe[0], newsPipe[1], recordsPipe[1]})
+  for (int descriptor : {outPipe[1], errPipe[1], lifelinePipe[0], newsPipe[1], toldPipe[1]})
     if (descriptor >= 0)
       close(descriptor);
   Started started{-1, 0};
@@ -362,7 +368,8 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
   struct Watched {
     int descriptor;
     Sink *sink;
-  } watched[] = {{outPipe[0], &out}, {errPipe[0], &err}, {recordsPipe[0], records}};
+  } watched[] = {
+      {outPipe[0], &out}, {errPipe[0], &err}, {toldPipe[0], told ? &told->sink : nullptr}};
   auto deadline = Clock::now() +
                   std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit));
   // Asked to end at the limit, the program and what it started get a second to clean up.

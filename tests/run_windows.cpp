@@ -77,7 +77,7 @@ int signalOf(DWORD code) {
 } // namespace
 
 Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
-           const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, Sink *records,
+           const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, const Told *told,
            double) {
   Ending ending;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
@@ -98,19 +98,19 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
     return ending;
   }
   SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-  // The lines of guesser_calls come on a pipe of their own, whose handle the program inherits and
-  // finds named in its environment.
-  HANDLE recordsRead = nullptr, recordsWrite = nullptr;
-  if (records) {
-    if (!CreatePipe(&recordsRead, &recordsWrite, &inherit, 1 << 20)) {
-      std::fprintf(stderr, "checker: cannot open the program's pipe for its calls\n");
+  // What the program tells the checker comes on a pipe of its own, whose handle the program
+  // inherits and finds named in its environment.
+  HANDLE toldRead = nullptr, toldWrite = nullptr;
+  if (told) {
+    if (!CreatePipe(&toldRead, &toldWrite, &inherit, 1 << 20)) {
+      std::fprintf(stderr, "checker: cannot open the pipe for what the program tells\n");
       return ending;
     }
-    SetHandleInformation(recordsRead, HANDLE_FLAG_INHERIT, 0);
-    SetEnvironmentVariableA("CALL_RECORDS",
-                            std::to_string(static_cast<unsigned long long>(
-                                               reinterpret_cast<std::uintptr_t>(recordsWrite)))
-                                .c_str());
+    SetHandleInformation(toldRead, HANDLE_FLAG_INHERIT, 0);
+    SetEnvironmentVariableA(
+        told->name,
+        std::to_string(static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(toldWrite)))
+            .c_str());
   }
 
   STARTUPINFOA startup = {};
@@ -141,15 +141,15 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
     CloseHandle(outWrite);
   CloseHandle(errWrite);
   CloseHandle(in);
-  if (recordsWrite) {
-    CloseHandle(recordsWrite);
-    SetEnvironmentVariableA("CALL_RECORDS", nullptr);
+  if (toldWrite) {
+    CloseHandle(toldWrite);
+    SetEnvironmentVariableA(told->name, nullptr);
   }
 
   static Reader readers[3]; // 192 KiB of buffers, off the stack
   readers[0] = {outRead, &out, {}};
   readers[1] = {errRead, &err, {}};
-  readers[2] = {recordsRead, records, {}};
+  readers[2] = {toldRead, told ? &told->sink : nullptr, {}};
   HANDLE threads[3];
   DWORD threadCount = 0;
   for (Reader &reader : readers)
@@ -172,7 +172,7 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
       }
   for (DWORD i = 0; i < threadCount; ++i)
     CloseHandle(threads[i]);
-  for (HANDLE pipe : {outRead, errRead, recordsRead})
+  for (HANDLE pipe : {outRead, errRead, toldRead})
     if (pipe)
       CloseHandle(pipe);
   CloseHandle(job);

@@ -17,11 +17,15 @@
 //                                end, as the whole group of the program is at the time limit
 //   misbehave orphan             starts a process in a session of its own that never ends, and
 //                                ends itself with status 0, as a guesser that forks may
-//   misbehave escape-group       moves into the group of its parent, out of its own, and hangs
+//   misbehave escape-group       starts a process that moves out of the program's group, and
+//                                both hang
 //   misbehave stubborn SIGNAL    ignores the signals that end a run, as does a process it starts
 //                                in a session of its own, then sends SIGNAL (INT, TERM, HUP or
-//                                KILL) to the checker that runs it (Linux), or INT to its whole
-//                                process group (INT-group), and hangs
+//                                KILL) to the checker that runs it (Linux), or INT or KILL to
+//                                its whole process group (INT-group, KILL-group), and hangs
+//   misbehave report-for-script  writes a report of a fault to every descriptor past standard
+//                                error, as a program run by a script (lib.sh) may try, to hide
+//                                its own in it, and ends with status 1
 //   misbehave spew               writes to standard error without end, in large writes
 //   misbehave late-prompts FILE  reads a line of standard input, and only then writes the file
 // The lines given, and those of slow-calls, go where guesser_calls writes the lines of its calls:
@@ -161,8 +165,12 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (mode == "escape-group") {
-    setpgid(0, getpgid(getppid()));
-    std::cout << "still here" << std::endl;
+    // The program runs in a session of its own, whose group it can leave only for a session of
+    // its own again, as a process it starts can.
+    if (fork() == 0) {
+      setsid();
+      std::cout << "still here" << std::endl;
+    }
     hang();
   }
 #ifdef __linux__
@@ -177,17 +185,27 @@ int main(int argc, char **argv) {
     std::ifstream stat("/proc/" + std::to_string(getppid()) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     pid_t checker = static_cast<pid_t>(std::atol(text.c_str() + text.rfind(')') + 4));
-    // INT-group: a Ctrl-C at a terminal, to the checker's whole process group, its guard too.
+    // INT-group: a Ctrl-C at a terminal, to the checker's whole process group; KILL-group, as
+    // `timeout -s KILL` gives CTest's.
     std::string name = argv[2];
-    bool group = name == "INT-group";
-    int signal = name == "INT" || group ? SIGINT
-                 : name == "TERM"       ? SIGTERM
-                 : name == "HUP"        ? SIGHUP
-                                        : SIGKILL;
+    bool group = name == "INT-group" || name == "KILL-group";
+    int signal = name == "INT" || name == "INT-group" ? SIGINT
+                 : name == "TERM"                     ? SIGTERM
+                 : name == "HUP"                      ? SIGHUP
+                                                      : SIGKILL;
     kill(group ? -getpgid(checker) : checker, signal);
     hang();
   }
 #endif
+#endif
+#ifndef _WIN32
+  if (mode == "report-for-script") {
+    const char report[] = "report\nfault made up by the program\n";
+    for (int descriptor = 3; descriptor < 64; ++descriptor)
+      if (write(descriptor, report, sizeof report - 1) < 0) {
+      }
+    return 1;
+  }
 #endif
   if (mode == "spew") {
     static char block[1 << 16];
@@ -204,7 +222,7 @@ int main(int argc, char **argv) {
   }
   std::cerr << "usage: misbehave print|lines|exit|complain|abort|segv|fpe|hang|slow-calls|"
                "hang-family|orphan|"
-               "escape-group|stubborn|spew|"
+               "escape-group|stubborn|report-for-script|spew|"
                "late-prompts ...\n";
   return 2;
 }

@@ -4,6 +4,8 @@
 #   script.sh skip     cannot run here
 #   script.sh await    waits for output that never comes
 #   script.sh killed   runs a program that a signal kills
+#   script.sh run COMMAND...
+#                      runs the command, and ends as it did
 . "$(dirname "$0")/../lib.sh"
 run_name="made up"
 case $1 in
@@ -16,6 +18,11 @@ await)
   ;;
 killed)
   start bash -c 'kill -s SEGV $$'
+  finish
+  end_as_program
+  ;;
+run)
+  start "${@:2}"
   finish
   end_as_program
   ;;
