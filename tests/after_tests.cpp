@@ -12,33 +12,8 @@
 #include <string>
 
 int summarize(const Options &options) {
-  RunNotes notes;
-  std::error_code error;
-  for (const auto &entry : std::filesystem::directory_iterator(options.summary, error)) {
-    std::filesystem::path path = entry.path();
-    std::optional<Note> kind = noteOf(path.extension().string());
-    std::string test = path.stem().string();
-    std::ifstream in(path, std::ios::binary);
-    std::string reason, cause;
-    std::getline(in, reason);
-    std::getline(in, cause);
-    if (kind == Note::failed && reason.empty())
-      reason = "its note of how the run went is empty, as where the disk is full";
-    if (kind == Note::failed)
-      notes.failed[test] = {reason, cause.empty() ? reason : cause};
-    else if (kind == Note::started)
-      notes.started.push_back(test);
-    else if (kind == Note::skipped) {
-      notes.skippedTests.insert(test);
-      ++notes.skipped[reason];
-    } else if (kind == Note::unsearched)
-      notes.unsearched = true;
-    else if (kind == Note::searched)
-      notes.searched = true;
-    else if (kind == Note::measured)
-      notes.measured = fromNote(reason);
-  }
-  for (const std::string &line : summary(notes, listedTests(options.testList), options.emulated))
+  for (const std::string &line :
+       summary(readRunNotes(options.summary), listedTests(options.testList), options.emulated))
     std::cout << line << std::endl;
   return 0;
 }

@@ -48,7 +48,8 @@ std::vector<std::string> reasonLines(const Reason &reason) {
 
 } // namespace
 
-std::vector<std::string> summary(const RunNotes &notes, const Listed &listed, bool emulated) {
+std::vector<std::string> whyFailed(const RunNotes &notes, const Listed &listed, bool emulated,
+                                   std::size_t room) {
   std::map<std::string, std::pair<std::string, std::string>> failed = notes.failed;
   // A run that began and left no word of how it went: its checker was ended from outside.
   for (const std::string &test : notes.started) {
@@ -65,55 +66,64 @@ std::vector<std::string> summary(const RunNotes &notes, const Listed &listed, bo
     }
     failed[test] = {reason, reason};
   }
+  // In the order of the tests, but the comparison of the guesser's tests after them.
+  std::vector<std::string> tests;
+  for (const std::string &test : listed.order)
+    if (failed.count(test) && test != comparisonTest)
+      tests.push_back(test);
+  for (const auto &each : failed)
+    if (std::find(tests.begin(), tests.end(), each.first) == tests.end() &&
+        each.first != comparisonTest)
+      tests.push_back(each.first);
+  if (failed.count(comparisonTest))
+    tests.push_back(comparisonTest);
+  std::vector<Reason> reasons;
+  for (const std::string &test : tests) {
+    // Not a structured binding: C++17 lets no lambda capture one, and clang 14 and 15 say so.
+    const std::pair<std::string, std::string> &failure = failed[test];
+    const std::string &cause = failure.second;
+    auto same = std::find_if(reasons.begin(), reasons.end(),
+                             [&](const Reason &reason) { return reason.cause == cause; });
+    if (same == reasons.end())
+      same = reasons.insert(reasons.end(), Reason{cause, {}, {}});
+    same->tests.push_back(test);
+    same->said.push_back(failure.first);
+  }
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < reasons.size(); ++i) {
+    std::vector<std::string> shown = reasonLines(reasons[i]);
+    std::size_t used = lines.size() + (i + 1 < reasons.size() ? 1 : 0);
+    std::size_t left = room > used ? room - used : 0;
+    if (shown.size() > left) {
+      std::vector<std::string> rest;
+      for (std::size_t j = i; j < reasons.size(); ++j)
+        append(rest, reasons[j].tests);
+      lines.push_back(names("  and " + plural(reasons.size() - i, "more reason", "more reasons") +
+                                ", in " + plural(rest.size(), "test", "tests") + ": ",
+                            rest));
+      break;
+    }
+    append(lines, shown);
+  }
+  return lines;
+}
+
+std::vector<std::string> summary(const RunNotes &notes, const Listed &listed, bool emulated) {
   std::vector<std::string> lines;
   for (const auto &each : notes.skipped)
     append(lines, wrapped("Skipped " + plural(each.second, "test", "tests") + ": " + each.first,
                           screenWidth, 4, 2));
+  std::vector<std::string> reasons =
+      whyFailed(notes, listed, emulated,
+                summaryLines > lines.size() + 1 ? summaryLines - lines.size() - 1 : 0);
   // A search that every test found right is set beside the best one, last.
-  if (failed.empty() && notes.searched && notes.measured)
+  if (reasons.empty() && notes.searched && notes.measured)
     append(lines, besideBest(*notes.measured));
-  if (failed.empty() && notes.unsearched && !notes.searched)
+  if (reasons.empty() && notes.unsearched && !notes.searched)
     lines.push_back("The guesser " + std::string(noSearchYet) + ", so its counts are not judged.");
-  if (!failed.empty()) {
-    // In the order of the tests, but the comparison of the guesser's tests after them.
-    std::vector<std::string> tests;
-    for (const std::string &test : listed.order)
-      if (failed.count(test) && test != comparisonTest)
-        tests.push_back(test);
-    for (const auto &each : failed)
-      if (std::find(tests.begin(), tests.end(), each.first) == tests.end() &&
-          each.first != comparisonTest)
-        tests.push_back(each.first);
-    if (failed.count(comparisonTest))
-      tests.push_back(comparisonTest);
-    std::vector<Reason> reasons;
-    for (const std::string &test : tests) {
-      // Not a structured binding: C++17 lets no lambda capture one, and clang 14 and 15 say so.
-      const std::pair<std::string, std::string> &failure = failed[test];
-      const std::string &cause = failure.second;
-      auto same = std::find_if(reasons.begin(), reasons.end(),
-                               [&](const Reason &reason) { return reason.cause == cause; });
-      if (same == reasons.end())
-        same = reasons.insert(reasons.end(), Reason{cause, {}, {}});
-      same->tests.push_back(test);
-      same->said.push_back(failure.first);
-    }
+  if (!reasons.empty()) {
     lines.push_back("Why the tests failed (each test's output above says more):");
-    for (std::size_t i = 0; i < reasons.size(); ++i) {
-      std::vector<std::string> shown = reasonLines(reasons[i]);
-      std::size_t used = lines.size() + (i + 1 < reasons.size() ? 1 : 0);
-      std::size_t room = summaryLines > used ? summaryLines - used : 0;
-      if (shown.size() > room) {
-        std::vector<std::string> rest;
-        for (std::size_t j = i; j < reasons.size(); ++j)
-          append(rest, reasons[j].tests);
-        lines.push_back(names("  and " + plural(reasons.size() - i, "more reason", "more reasons") +
-                                  ", in " + plural(rest.size(), "test", "tests") + ": ",
-                              rest));
-        break;
-      }
-      append(lines, shown);
-    }
+    append(lines, reasons);
   }
   return lines;
 }

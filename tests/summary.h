@@ -30,3 +30,9 @@ struct RunNotes {
 
 // emulated: the tests ran under an emulator, where a time-out names TIME_LIMIT_SCALE.
 std::vector<std::string> summary(const RunNotes &notes, const Listed &listed, bool emulated);
+// The reasons alone, as the summary words them, in at most room lines: none where no test failed.
+std::vector<std::string> whyFailed(const RunNotes &notes, const Listed &listed, bool emulated,
+                                   std::size_t room);
+
+// The notes in a folder of them (notes.h).
+RunNotes readRunNotes(const std::string &folder);
