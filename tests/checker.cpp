@@ -173,9 +173,13 @@ int check(const Options &options) {
     return skip(options, verdict.said.front());
   if (verdict.keepOutput)
     std::ofstream(expectations.keptAt, std::ios::binary) << observed.out.kept;
-  if (verdict.kind == Verdict::failed)
+  if (verdict.kind == Verdict::failed) {
+    // A build that wants a search fails the guesser as shipped, and grade tells it by the note.
+    if (options.requireSearch && observed.counts.onlyMinusOne() && !options.verdictOnly)
+      notesOf(options).write(Note::unsearched, "");
     return fail(options, verdict.said, report.run.empty() ? options.run : report.run, verdict.cause,
                 verdict.reason);
+  }
   std::optional<Spread> measured = observed.counts.measured();
   if (options.countRules && !options.verdictOnly)
     notesOf(options).write(observed.counts.onlyMinusOne() ? Note::unsearched : Note::searched, "");

@@ -1,0 +1,29 @@
+// The processes that grade starts: a command with nothing for its standard input and its
+// output and standard error in a log file, in a session of its own with no terminal (on POSIX
+// systems), or in a job (on Windows), so that it can be ended with all that it started, which no
+// signal to the grader's group reaches.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+using ProcessHandle = void *;
+#else
+using ProcessHandle = int;
+#endif
+
+struct Process {
+  ProcessHandle process{}, job{};
+};
+
+// Starts the command, or says why it cannot on standard error.
+std::optional<Process> start(const std::vector<std::string> &command,
+                             const std::filesystem::path &log);
+// Where the process has ended, its exit status (on POSIX systems 128 and the signal that killed
+// it); else nothing, at once.
+std::optional<int> ended(Process &process);
+// Ends the process and all that it started, and waits for it.
+void stop(Process &process);
