@@ -187,9 +187,9 @@ struct Worker {
   fs::path source, build;
 };
 
-// The first line of a failed build that says an error, with the folders of the worker's copy
-// taken out; a CMake error with the line that says it.
-std::string buildError(const std::string &log, const Worker &worker) {
+// The first line of a failed build that says an error, from main.cpp on where it names it; a
+// CMake error with the line that says it.
+std::string buildError(const std::string &log) {
   std::istringstream lines(log);
   std::string line, found;
   while (std::getline(lines, line)) {
@@ -208,11 +208,11 @@ std::string buildError(const std::string &log, const Worker &worker) {
     });
     if (lower.find("error") == std::string::npos)
       continue;
-    for (const fs::path &folder : {worker.source, worker.build}) {
-      std::string prefix = folder.string() + std::string(1, fs::path::preferred_separator);
-      for (std::size_t at; (at = line.find(prefix)) != std::string::npos;)
-        line.erase(at, prefix.size());
-    }
+    // main.cpp by its name alone, whichever copy of it the compiler names, and by whatever path.
+    std::size_t named = line.find("main.cpp:");
+    std::size_t folders = named == std::string::npos ? named : line.find_last_of("/\\ ", named);
+    if (folders != std::string::npos && named > 0 && line[named - 1] != ' ')
+      line.erase(0, folders + 1);
     if (line.rfind("CMake Error", 0) != 0)
       return line;
     found = line;
@@ -272,7 +272,7 @@ Graded grade(const Submission &submission, const Worker &worker, int jobs) {
                                        configuration, "-j", std::to_string(jobs)},
                                       logs / "build.log", buildLimit);
   if (built != 0)
-    return finish(built ? buildError(readAll(logs / "build.log"), worker)
+    return finish(built ? buildError(readAll(logs / "build.log"))
                         : "the build did not end within " + std::to_string(buildLimit) + " s");
   graded.points[0] = gradedSteps[0].points;
 

@@ -2,7 +2,8 @@
 # of a stand-in in place of the one in main.cpp, which is left out, so that an edit of the guesser
 # rebuilds none of them; where it cannot be left out, it stays in under another name. The file is
 # written only where it changes.
-#   cmake -DPROGRAM=<main.cpp> -DSTAND_IN=<stand-in> -DSOURCE=<file> -P stand_in.cmake
+#   cmake -DPROGRAM=<main.cpp> -DSTAND_IN=<stand-in> -DSOURCE=<file> [-DWHOLE=ON] -P stand_in.cmake
+# WHOLE writes a main.cpp of its own, the stand-in's text in it, as a student hands one in.
 
 # Sets <var> to <text> with the definition of homeInRTN in it left out, each of its lines kept
 # as an empty one so that the lines after it keep their numbers; or to nothing where the
@@ -63,6 +64,11 @@ if(program_without_guesser STREQUAL "")
 endif()
 if(program_without_guesser STREQUAL program)
   message(FATAL_ERROR "${PROGRAM} has no definition of int homeInRTN(int low, ...) to stand in for")
+endif()
+if(WHOLE)
+  file(READ ${STAND_IN} stand_in)
+  file(WRITE ${SOURCE} "${stand_in}${program_without_guesser}")
+  return()
 endif()
 file(WRITE ${SOURCE}.new "#include \"${STAND_IN}\"\n#line 1 \"${PROGRAM}\"\n"
                          "${program_without_guesser}")

@@ -1,0 +1,112 @@
+# Grades a class of submissions that misbehave beside two that do not, in one worker, so that the
+# hostile one goes first and the others follow it in the same build; and one of the good ones
+# alone. The good ones' grades must be those graded alone, each submission must be graded within
+# its limits, and nothing of the grading may outlive it.
+#   cmake -DGRADE=<grade> -DPROGRAM=<main.cpp> -DSTAND_IN=<stand_in.cmake>
+#         -DFIXTURES=<grading/submissions> -DWORK=<folder> -P grade_test.cmake
+file(REMOVE_RECURSE ${WORK})
+set(class "${WORK}/cs 101 class")
+set(alone "${WORK}/alone")
+set(scratch "${WORK}/scratch") # where grade makes its workers
+file(MAKE_DIRECTORY ${class} ${alone} ${scratch} "${class}/Empty Folder_9_assignsubmission_file_")
+
+# A submission: main.cpp's trial driver with the shipped guesser, which does what a fixture's
+# MISBEHAVE does, as a student hands it in.
+function(submission file)
+  set(guesser ${WORK}/guesser.cpp)
+  file(READ ${FIXTURES}/shipped.cpp shipped)
+  set(misbehaving "")
+  if(ARGC GREATER 1)
+    file(READ ${FIXTURES}/${ARGV1}.cpp misbehaving)
+  endif()
+  file(WRITE ${guesser} "${misbehaving}${shipped}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DPROGRAM=${PROGRAM} -DSTAND_IN=${guesser}
+                          -DSOURCE=${file} -DWHOLE=ON -P ${STAND_IN} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot write the submission ${file}")
+  endif()
+endfunction()
+submission("${class}/aaronhostile_1_1_main.cpp" hostile)
+submission("${class}/annlee_2_2_main.cpp")
+submission("${class}/brendabroken_3_3_main.cpp" does-not-build)
+submission("${class}/carlcrash_4_4_main.cpp" crashes)
+submission("${class}/fionaflood_5_5_main.cpp" floods)
+submission("${class}/hankhang_6_6_main.cpp" hangs)
+file(MAKE_DIRECTORY "${class}/Zoë Ångström_7_assignsubmission_file_")
+submission("${class}/Zoë Ångström_7_assignsubmission_file_/main.cpp")
+submission("${alone}/annlee_2_2_main.cpp")
+
+# The class with one worker, and the shipped guesser alone.
+set(problems "")
+foreach(grading class alone)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${scratch} ${GRADE} ${${grading}} -j 1
+                          --csv ${WORK}/${grading}.csv
+                  RESULT_VARIABLE status OUTPUT_VARIABLE printed_${grading} ERROR_VARIABLE progress)
+  if(NOT status EQUAL 0)
+    list(APPEND problems "grade ended with ${status}, not 0, grading ${${grading}}: ${progress}")
+  endif()
+endforeach()
+set(printed "${printed_class}")
+
+# The rows by student, without the student's name and the submission's: <prefix>_<student>, the
+# student's name made a C identifier.
+function(rows csv prefix)
+  file(STRINGS ${csv} lines ENCODING UTF-8)
+  list(REMOVE_AT lines 0)
+  foreach(line IN LISTS lines)
+    string(REGEX MATCH "^([^,]*),[^,]*,(.*)$" row "${line}")
+    string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_1}" student)
+    set(${prefix}_${student} "${CMAKE_MATCH_2}" PARENT_SCOPE)
+  endforeach()
+endfunction()
+rows(${WORK}/class.csv class)
+rows(${WORK}/alone.csv alone)
+if(NOT alone_annlee MATCHES "^10,10,0,0,0,10,30,100,,,no search yet,")
+  list(APPEND problems "the shipped guesser alone is not graded 30 of 100, with no search yet: "
+                       "'${alone_annlee}'")
+endif()
+foreach(name IN ITEMS annlee "Zoë Ångström" aaronhostile)
+  string(MAKE_C_IDENTIFIER "${name}" student)
+  if(NOT "${class_${student}}" STREQUAL "${alone_annlee}")
+    list(APPEND problems "${name}'s grade beside the others, '${class_${student}}', is not "
+                         "the grade alone, '${alone_annlee}'")
+  endif()
+endforeach()
+# Each misbehaving one, by its grade and the start of its reason.
+set(expected
+    "brendabroken=^0,0,0,0,0,0,0,100,,,does not build,main[.]cpp:[0-9]+:[0-9]+: error: "
+    "Empty Folder=^0,0,0,0,0,0,0,100,,,does not build,no main[.]cpp in Empty Folder_9"
+    "carlcrash=^10,10,0,0,0,[0-9]+,[0-9]+,100,,,wrong,\"guesser[.]small-ranges: .*killed by SIGSEGV"
+    "fionaflood=^10,10,0,0,0,10,30,100,,,[a-z ]+,\"guesser[.]small-ranges: .*did not end within"
+    "hankhang=^10,10,0,0,0,10,30,100,,,[a-z ]+,\"guesser[.]small-ranges: .*did not (end|return) within")
+foreach(each IN LISTS expected)
+  string(REGEX MATCH "^([^=]*)=(.*)$" ignored "${each}")
+  set(name "${CMAKE_MATCH_1}")
+  set(pattern "${CMAKE_MATCH_2}")
+  string(MAKE_C_IDENTIFIER "${name}" student)
+  if(NOT "${class_${student}}" MATCHES "${pattern}")
+    list(APPEND problems "${name}'s row '${class_${student}}' does not match '${pattern}'")
+  endif()
+endforeach()
+if(NOT printed MATCHES "The class at a glance: 0 right, 0 of them near the best [^;]*; [0-9]+ wrong; [0-9]+ with no search yet; 2 that do not build[.]")
+  list(APPEND problems "the class at a glance is not as graded: ${printed}")
+endif()
+
+# Nothing of it outlives it: no process that runs from its workers, and no worker's folder.
+file(GLOB left LIST_DIRECTORIES true "${scratch}/*")
+if(left)
+  list(APPEND problems "grade left its folders behind: ${left}")
+endif()
+file(GLOB command_lines /proc/[0-9]*/cmdline)
+foreach(command_line IN LISTS command_lines)
+  file(READ ${command_line} words LIMIT 4096)
+  if(words MATCHES "${scratch}")
+    list(APPEND problems "a process of the grading outlived it: ${command_line}")
+  endif()
+endforeach()
+
+if(problems)
+  list(JOIN problems "\n" problems)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${problems}")
+  message(FATAL_ERROR "grade did not grade the class as it should")
+endif()
