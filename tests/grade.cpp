@@ -52,8 +52,9 @@ struct Submission {
 
 struct Graded {
   enum Kind { right, wrong, unsearched, unbuilt } kind = unbuilt;
-  std::vector<int> points; // a step
-  std::vector<std::vector<std::string>> reasons;
+  std::vector<int> points;                       // a step
+  std::vector<std::vector<std::string>> reasons; // none where the step earned its points
+  std::vector<std::size_t> testCounts;
   std::optional<Spread> measured; // over 1..1024, where the search is right
   std::string firstReason;
   double seconds = 0;
@@ -279,6 +280,8 @@ Graded grade(const Submission &submission, const Worker &worker, int jobs) {
   // The tests of the steps by their names, in one group: CTest's patterns take few groups.
   Listed listed = listedTests((worker.build / "CTestTestfile.cmake").string());
   std::vector<std::vector<std::string>> stepTests = testsOfSteps(listed);
+  for (const std::vector<std::string> &tests : stepTests)
+    graded.testCounts.push_back(tests.size());
   std::string selected;
   for (const std::vector<std::string> &tests : stepTests)
     for (const std::string &test : tests) {
@@ -554,8 +557,11 @@ void writeResults(const fs::path &file, const Graded &graded) {
     out << (step ? "," : "") << "\n    {\"number\": \"" << step + 1
         << "\", \"name\": " << json(gradedSteps[step].name)
         << ", \"score\": " << graded.points[step] << ", \"max_score\": " << gradedSteps[step].points
-        << ", \"status\": \"" << (passed ? "passed" : "failed")
-        << "\", \"output\": " << json(joined(graded.reasons[step])) << "}";
+        << ", \"status\": \"" << (passed ? "passed" : "failed") << "\", \"output\": "
+        << json(!passed     ? joined(graded.reasons[step])
+                : step == 0 ? std::string("main.cpp builds.\n")
+                            : plural(graded.testCounts[step], "test", "tests") + " passed.\n")
+        << "}";
   }
   out << "\n  ]";
   if (graded.measured)

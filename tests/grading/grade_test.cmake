@@ -10,22 +10,7 @@ set(alone "${WORK}/alone")
 set(scratch "${WORK}/scratch") # where grade makes its workers
 file(MAKE_DIRECTORY ${class} ${alone} ${scratch} "${class}/Empty Folder_9_assignsubmission_file_")
 
-# A submission: main.cpp's trial driver with the shipped guesser, which does what a fixture's
-# MISBEHAVE does, as a student hands it in.
-function(submission file)
-  set(guesser ${WORK}/guesser.cpp)
-  file(READ ${FIXTURES}/shipped.cpp shipped)
-  set(misbehaving "")
-  if(ARGC GREATER 1)
-    file(READ ${FIXTURES}/${ARGV1}.cpp misbehaving)
-  endif()
-  file(WRITE ${guesser} "${misbehaving}${shipped}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DPROGRAM=${PROGRAM} -DSTAND_IN=${guesser}
-                          -DSOURCE=${file} -DWHOLE=ON -P ${STAND_IN} RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
-    message(FATAL_ERROR "cannot write the submission ${file}")
-  endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/submission.cmake)
 submission("${class}/aaronhostile_1_1_main.cpp" hostile)
 submission("${class}/annlee_2_2_main.cpp")
 submission("${class}/brendabroken_3_3_main.cpp" does-not-build)

@@ -1,0 +1,102 @@
+# Runs Gradescope's autograder as Gradescope does, in a folder that stands in for /autograder:
+# the zip's files in source, a submission in submission; and reads results.json with CMake's JSON
+# parser. The shipped guesser scores the points of a build without a search, with a test a
+# graded step; one that crashes scores less, and the build of the first is used again.
+#   cmake -DBUILD=<build tree> -DPROGRAM=<main.cpp> -DSTAND_IN=<stand_in.cmake>
+#         -DFIXTURES=<grading/submissions> -DWORK=<folder> -P gradescope_test.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/submission.cmake)
+file(REMOVE_RECURSE ${WORK})
+set(root "${WORK}/auto grader")
+set(problems "")
+
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD} --target gradescope
+                RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
+set(zip ${BUILD}/gradescope/autograder.zip)
+if(NOT status EQUAL 0 OR NOT EXISTS ${zip})
+  message(FATAL_ERROR "cmake --build --target gradescope wrote no ${zip}: ${said}")
+endif()
+file(MAKE_DIRECTORY "${root}/source")
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY "${root}/source")
+foreach(file setup.sh run_autograder CMakeLists.txt main.cpp tests/grade.cpp)
+  if(NOT EXISTS "${root}/source/${file}")
+    list(APPEND problems "the zip holds no ${file} at its top")
+  endif()
+endforeach()
+
+# Grades the fixture's submission (the shipped guesser where none is named) and reads
+# results.json into <prefix>_score, <prefix>_tests (their count), <prefix>_leaderboard and
+# <prefix>_json.
+function(graded prefix)
+  file(REMOVE_RECURSE "${root}/submission" "${root}/results")
+  file(MAKE_DIRECTORY "${root}/submission" "${root}/results")
+  submission("${root}/submission/main.cpp" ${ARGN})
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env "AUTOGRADER_ROOT=${root}" bash
+                          "${root}/source/run_autograder"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
+  set(results "${root}/results/results.json")
+  if(NOT status EQUAL 0 OR NOT EXISTS "${results}")
+    message(FATAL_ERROR "run_autograder ended with ${status} and wrote no results.json: ${said}")
+  endif()
+  file(READ "${results}" json)
+  string(JSON score ERROR_VARIABLE error GET "${json}" score)
+  string(JSON tests ERROR_VARIABLE error LENGTH "${json}" tests)
+  string(JSON leaderboard ERROR_VARIABLE no_leaderboard GET "${json}" leaderboard)
+  if(error)
+    message(FATAL_ERROR "results.json cannot be read: ${error}\n${json}")
+  endif()
+  set(${prefix}_score ${score} PARENT_SCOPE)
+  set(${prefix}_tests ${tests} PARENT_SCOPE)
+  set(${prefix}_leaderboard "${leaderboard}" PARENT_SCOPE)
+  set(${prefix}_json "${json}" PARENT_SCOPE)
+endfunction()
+
+graded(shipped)
+graded(crashing crashes)
+
+if(NOT shipped_score EQUAL 30)
+  list(APPEND problems "the shipped guesser scored ${shipped_score}, not 30")
+endif()
+if(NOT crashing_score LESS shipped_score)
+  list(APPEND problems "a guesser that crashes scored ${crashing_score}, no less than the shipped")
+endif()
+if(NOT shipped_leaderboard STREQUAL "")
+  list(APPEND problems "a guesser with no search yet is on the leaderboard: ${shipped_leaderboard}")
+endif()
+# A test a graded step, each with all that Gradescope shows of it.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../graded_steps.cmake steps REGEX "^graded_step[(]")
+list(LENGTH steps step_count)
+if(NOT shipped_tests EQUAL step_count)
+  list(APPEND problems "results.json holds ${shipped_tests} tests, not one for each of the "
+                       "${step_count} graded steps")
+endif()
+math(EXPR last "${shipped_tests} - 1")
+set(total 0)
+foreach(i RANGE ${last})
+  foreach(field name score max_score status output)
+    string(JSON ${field} ERROR_VARIABLE error GET "${shipped_json}" tests ${i} ${field})
+    if(error)
+      list(APPEND problems "test ${i} of results.json has no ${field}")
+    endif()
+  endforeach()
+  math(EXPR total "${total} + ${score}")
+  set(full FALSE)
+  if(score EQUAL max_score)
+    set(full TRUE)
+  endif()
+  if(NOT (status STREQUAL "passed" AND full) AND NOT (status STREQUAL "failed" AND NOT full))
+    list(APPEND problems "test ${i}, '${name}', is ${status} with ${score} of ${max_score}")
+  endif()
+endforeach()
+if(NOT total EQUAL shipped_score)
+  list(APPEND problems "the tests' scores add up to ${total}, not the score ${shipped_score}")
+endif()
+string(JSON output GET "${shipped_json}" output)
+if(NOT output MATCHES "answers -1 on every call")
+  list(APPEND problems "the output does not say that the guesser makes no search yet: ${output}")
+endif()
+
+if(problems)
+  list(JOIN problems "\n" problems)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${problems}")
+  message(FATAL_ERROR "Gradescope's autograder did not grade as it should")
+endif()
