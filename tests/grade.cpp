@@ -269,9 +269,10 @@ Graded grade(const Submission &submission, const Worker &worker, int jobs) {
   auto now = fs::file_time_type::clock::now();
   fs::last_write_time(program, std::max(now, previous + std::chrono::seconds(1)), error);
   fs::path logs = worker.build.parent_path();
-  std::optional<int> built = runToEnd({cmakeCommand, "--build", worker.build.string(), "--config",
-                                       configuration, "-j", std::to_string(jobs)},
-                                      logs / "build.log", buildLimit);
+  std::optional<int> built =
+      runToEnd({cmakeCommand, "--build", worker.build.string(), "--config", configuration,
+                "--target", "graded", "-j", std::to_string(jobs)},
+               logs / "build.log", buildLimit);
   if (built != 0)
     return finish(built ? buildError(readAll(logs / "build.log"))
                         : "the build did not end within " + std::to_string(buildLimit) + " s");

@@ -21,17 +21,17 @@ file(MAKE_DIRECTORY "${class}/Zoë Ångström_7_assignsubmission_file_")
 submission("${class}/Zoë Ångström_7_assignsubmission_file_/main.cpp")
 submission("${alone}/annlee_2_2_main.cpp")
 
-# The class with one worker, and the shipped guesser alone.
+# The class with one worker, and the shipped guesser alone, side by side: a pipe of the two, in
+# which the grading alone writes its few lines to the class's, which ends later and reads none.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${scratch} ${GRADE} ${alone}
+                        --csv ${WORK}/alone.csv
+                COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${scratch} ${GRADE} ${class} -j 1
+                        --csv ${WORK}/class.csv
+                RESULTS_VARIABLE statuses OUTPUT_VARIABLE printed ERROR_VARIABLE progress)
 set(problems "")
-foreach(grading class alone)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${scratch} ${GRADE} ${${grading}} -j 1
-                          --csv ${WORK}/${grading}.csv
-                  RESULT_VARIABLE status OUTPUT_VARIABLE printed_${grading} ERROR_VARIABLE progress)
-  if(NOT status EQUAL 0)
-    list(APPEND problems "grade ended with ${status}, not 0, grading ${${grading}}: ${progress}")
-  endif()
-endforeach()
-set(printed "${printed_class}")
+if(NOT statuses STREQUAL "0;0")
+  list(APPEND problems "grade ended with ${statuses}, not 0 for each grading: ${progress}")
+endif()
 
 # The rows by student, without the student's name and the submission's: <prefix>_<student>, the
 # student's name made a C identifier.
