@@ -1,8 +1,9 @@
 // Grades a class with these tests and their graded steps (graded_steps.cmake): each submission's
 // main.cpp, and nothing else of it, in a build of the tests of its own, one a worker, where only
 // what holds main.cpp is built again for the next one. Where bubblewrap runs, the programs of the
-// tests run in its sandbox (sandbox.h).
-//   grade SUBMISSIONS [-j N] [--csv FILE]
+// tests run in its sandbox (sandbox.h); elsewhere, where grade runs as root, as the user nobody.
+// --no-bwrap leaves bubblewrap out where it runs.
+//   grade SUBMISSIONS [-j N] [--csv FILE] [--no-bwrap]
 //       a .cpp file a student (named as a download names it: the student up to the first _), or a
 //       folder a student with a main.cpp in it; prints a row a student and the class at a glance,
 //       and writes the rows to FILE (grades.csv)
@@ -31,6 +32,10 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -353,7 +358,8 @@ Graded grade(const Submission &submission, const Worker &worker, int jobs) {
 
 // Copies the project for a worker, with its shipped main.cpp, and configures its build as this one
 // is, wanting a search in every test of the guesser.
-std::optional<Process> setUp(const Worker &worker, const std::string &sandbox) {
+std::optional<Process> setUp(const Worker &worker, const std::string &sandbox,
+                             const std::string &user) {
   std::error_code error;
   fs::create_directories(worker.source, error);
   // What the configuration reads: the build files, the tests, and what they hold alike.
@@ -378,7 +384,8 @@ std::optional<Process> setUp(const Worker &worker, const std::string &sandbox) {
                                         std::string("-DCMAKE_CXX_COMPILER=") + compiler,
                                         std::string("-DMAX_TIMES_BEST=") + maxTimesBest,
                                         std::string("-DTIME_LIMIT_SCALE=") + timeLimitScale,
-                                        "-DSANDBOX=" + sandbox};
+                                        "-DSANDBOX=" + sandbox,
+                                        "-DRUN_AS=" + user};
   if (generatorPlatform[0] != '\0')
     configure.insert(configure.end(), {"-A", generatorPlatform});
   if (generatorToolset[0] != '\0')
@@ -575,20 +582,36 @@ void writeResults(const fs::path &file, const Graded &graded) {
 
 [[noreturn]] void usage(const std::string &why) {
   std::cerr << "grade: " << why << "\n"
-            << "usage: grade SUBMISSIONS [-j N] [--csv FILE]\n"
+            << "usage: grade SUBMISSIONS [-j N] [--csv FILE] [--no-bwrap]\n"
                "       grade --gradescope ROOT\n";
   std::exit(2);
 }
 
-// A folder of its own for the workers, which goes with the grading.
+// The user that the programs of the tests run as where there is no sandbox: nobody, where grade
+// runs as root and may run them as another; else none.
+std::string otherUser() {
+#ifdef _WIN32
+  return "";
+#else
+  return geteuid() == 0 && getpwnam("nobody") ? "nobody" : "";
+#endif
+}
+
+// A folder of its own for the workers, which goes with the grading; the user nobody must reach
+// what is built in it.
 fs::path scratchFolder() {
   std::random_device random;
   for (;;) {
     fs::path folder =
         fs::temp_directory_path() / ("grade-" + std::to_string(random() % 1000000000));
     std::error_code error;
-    if (fs::create_directory(folder, error))
+    if (fs::create_directory(folder, error)) {
+      fs::permissions(folder,
+                      fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec,
+                      error);
       return folder;
+    }
     if (error)
       throw fs::filesystem_error("cannot make a scratch folder", folder, error);
   }
@@ -597,6 +620,7 @@ fs::path scratchFolder() {
 struct Options {
   fs::path submissions, csv = "grades.csv", gradescope;
   int jobs = 4;
+  bool noBwrap = false;
 };
 
 Options parse(int argc, char **argv) {
@@ -617,6 +641,8 @@ Options parse(int argc, char **argv) {
       options.jobs = static_cast<int>(parsed);
     } else if (word == "--csv") {
       options.csv = fs::u8path(value());
+    } else if (word == "--no-bwrap") {
+      options.noBwrap = true;
     } else if (word == "--gradescope") {
       options.gradescope = fs::u8path(value());
     } else if (!word.empty() && word[0] == '-') {
@@ -668,7 +694,8 @@ int main(int argc, char **argv) {
     return 0;
   }
   fs::path scratch = scratchFolder();
-  std::string unsandboxed = noSandbox(scratch);
+  std::string unsandboxed = options.noBwrap ? "--no-bwrap" : noSandbox(scratch);
+  std::string user = unsandboxed.empty() ? "" : otherUser();
   std::size_t workers =
       std::min<std::size_t>(static_cast<std::size_t>(options.jobs), submissions.size());
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
@@ -677,8 +704,11 @@ int main(int argc, char **argv) {
             << (gradescope ? options.gradescope : options.submissions).u8string() << ", " << workers
             << " at a time, "
             << (unsandboxed.empty() ? "each in a sandbox of bubblewrap's"
-                                    : "without a sandbox: " + unsandboxed +
-                                          "; what a submission runs can reach all that you can")
+                : !user.empty()
+                    ? "without a sandbox (" + unsandboxed + "): the programs of the tests run as " +
+                          user + ", who can neither change the tests nor signal their processes"
+                    : "without a sandbox: " + unsandboxed +
+                          "; what a submission runs can reach all that you can")
             << "." << std::endl;
 
   std::vector<Worker> pool;
@@ -686,7 +716,7 @@ int main(int argc, char **argv) {
   for (std::size_t i = 0; i < workers; ++i) {
     fs::path folder = scratch / std::to_string(i + 1);
     pool.push_back({folder / "source", folder / "build"});
-    configuring.push_back(setUp(pool.back(), unsandboxed.empty() ? bwrapProgram : ""));
+    configuring.push_back(setUp(pool.back(), unsandboxed.empty() ? bwrapProgram : "", user));
   }
   bool configured = true;
   for (std::size_t i = 0; i < workers; ++i) {

@@ -119,6 +119,15 @@ const Row rows[] = {
      [](Options &o, const std::string &v) { o.sandbox = v; }},
     {"--sandbox-shows", "FOLDER", "a folder of /tmp that the sandbox shows, read-only; repeatable",
      [](Options &o, const std::string &v) { o.sandboxShows.push_back(v); }},
+    {"--run-as", "USER", "run the program as USER, where the checker runs as root (POSIX)",
+     [](Options &o, const std::string &v) {
+#ifdef _WIN32
+       (void)o;
+       usage("--run-as '" + v + "': Windows runs a program as no other user");
+#else
+       o.runAs = v;
+#endif
+     }},
     {"--skip", "REASON", "the test cannot run on this machine: end as a skip at once",
      [](Options &o, const std::string &v) { o.skip = v; }},
     {"--broken", "REASON", "the test is declared wrong: end as a failure at once",

@@ -10,7 +10,7 @@
 
 struct Options {
   std::vector<std::string> command, sandboxShows;
-  std::string run, input, expectedFile, test, keep, notes, skip, broken, sandbox;
+  std::string run, input, expectedFile, test, keep, notes, skip, broken, sandbox, runAs;
   std::optional<std::string> expectedLine, lastLine, stdoutFile;
   bool stdoutClosed = false, countRules = false, requireSearch = false, ownWords = false,
        callRecords = false, reports = false, stderrAllowed = false, emulated = false,

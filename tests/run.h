@@ -50,10 +50,12 @@ struct Told {
 // the limit, in seconds, the program and all it started are asked to end, and ended a second
 // later. The program runs in a session of its own, with no terminal to write to. What the
 // program left running is named after a grace of that many seconds, in which what is already
-// ending can end, as a guard below whose checker was killed does.
+// ending can end, as a guard below whose checker was killed does. Where a user is named, the
+// program runs as that user (POSIX systems, for a checker that runs as root), who can neither
+// signal the checker nor write what it does not own.
 Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
            const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err,
-           const Told *told = nullptr, double grace = 0.25);
+           const Told *told = nullptr, double grace = 0.25, const std::string &user = "");
 
 // Sees to it that a Ctrl-C, SIGTERM or SIGHUP that ends the checker ends all that the program
 // started before the checker ends (on Windows the job object does it).

@@ -14,8 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
 #include <map>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,7 +149,8 @@ void signalAll(pid_t program, pid_t guard, int signal) {
 // In the program's process: its group, its standard streams, and the command.
 [[noreturn]] void startProgram(const std::vector<std::string> &command, const std::string &input,
                                const std::string *stdoutFile, bool stdoutClosed, int out, int err,
-                               int told, const char *toldName, pid_t guard, const sigset_t &mask) {
+                               int told, const char *toldName, const std::string &user, pid_t guard,
+                               const sigset_t &mask) {
   // A session of its own: no terminal to write to, and its own process group, which a signal to
   // the group of CTest and the checker does not reach.
   setsid();
@@ -180,6 +183,15 @@ void signalAll(pid_t program, pid_t guard, int signal) {
     dup2(out, 1);
   }
   dup2(err, 2);
+  if (!user.empty()) {
+    const passwd *entry = getpwnam(user.c_str());
+    if (!entry || setgroups(0, nullptr) != 0 || setgid(entry->pw_gid) != 0 ||
+        setuid(entry->pw_uid) != 0) {
+      std::fprintf(stderr, "checker: cannot run the program as %s: %s\n", user.c_str(),
+                   entry ? std::strerror(errno) : "no such user");
+      _exit(127);
+    }
+  }
   int kept = 3; // the first descriptor closed
   if (told >= 0) {
     dup2(told, 3);
@@ -235,8 +247,8 @@ void endAll(pid_t program, int news, bool &reported) {
 // checker's pipe closes, ends all that is left and then itself.
 [[noreturn]] void guard(const std::vector<std::string> &command, const std::string &input,
                         const std::string *stdoutFile, bool stdoutClosed, int out, int err,
-                        int told, const char *toldName, int lifelineEnd, int news,
-                        const sigset_t &mask, int graceMilliseconds) {
+                        int told, const char *toldName, const std::string &user, int lifelineEnd,
+                        int news, const sigset_t &mask, int graceMilliseconds) {
   // A process group of its own, which a SIGKILL or SIGSTOP to the group of CTest and the checker
   // does not reach: the guard outlives them to end the run. A Ctrl-C reaches the checker, and
   // the program may signal its parent; the guard stays to end what the program started,
@@ -258,7 +270,8 @@ void endAll(pid_t program, int news, bool &reported) {
   pid_t self = getpid();
   pid_t program = fork();
   if (program == 0)
-    startProgram(command, input, stdoutFile, stdoutClosed, out, err, told, toldName, self, mask);
+    startProgram(command, input, stdoutFile, stdoutClosed, out, err, told, toldName, user, self,
+                 mask);
   // Only the program writes to the checker's pipes, which then close when it and what it started
   // have ended; and nothing keeps CTest waiting on the guard.
   int nowhere = open("/dev/null", O_RDWR);
@@ -319,7 +332,7 @@ void endWithTheChecker(const std::string &note) {
 
 Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
            const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, const Told *told,
-           double grace) {
+           double grace, const std::string &user) {
   Ending ending;
   int outPipe[2] = {-1, -1}, errPipe[2], lifelinePipe[2], newsPipe[2], toldPipe[2] = {-1, -1};
   if ((!stdoutFile && !stdoutClosed && pipe(outPipe) != 0) || pipe(errPipe) != 0 ||
@@ -345,7 +358,7 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
       if (descriptor >= 0)
         close(descriptor);
     guard(command, input, stdoutFile, stdoutClosed, outPipe[1], errPipe[1], toldPipe[1],
-          told ? told->name : nullptr, lifelinePipe[0], newsPipe[1], before,
+          told ? told->name : nullptr, user, lifelinePipe[0], newsPipe[1], before,
           static_cast<int>(grace * 1000));
   }
   lifeline = lifelinePipe[1];

@@ -78,7 +78,7 @@ int signalOf(DWORD code) {
 
 Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
            const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, const Told *told,
-           double) {
+           double, const std::string &) {
   Ending ending;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE outRead = nullptr, outWrite = nullptr, errRead, errWrite;

@@ -3,7 +3,8 @@
 # alone. The good ones' grades must be those graded alone, each submission must be graded within
 # its limits, and nothing of the grading may outlive it.
 #   cmake -DGRADE=<grade> -DPROGRAM=<main.cpp> -DSTAND_IN=<stand_in.cmake>
-#         -DFIXTURES=<grading/submissions> -DWORK=<folder> -P grade_test.cmake
+#         -DFIXTURES=<grading/submissions> -DWORK=<folder> [-DOPTIONS=<grade's options>]
+#         -P grade_test.cmake
 file(REMOVE_RECURSE ${WORK})
 set(class "${WORK}/cs 101 class")
 set(alone "${WORK}/alone")
@@ -24,9 +25,9 @@ submission("${alone}/annlee_2_2_main.cpp")
 # The class with one worker, and the shipped guesser alone, side by side: a pipe of the two, in
 # which the grading alone writes its few lines to the class's, which ends later and reads none.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${scratch} ${GRADE} ${alone}
-                        --csv ${WORK}/alone.csv
+                        --csv ${WORK}/alone.csv ${OPTIONS}
                 COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${scratch} ${GRADE} ${class} -j 1
-                        --csv ${WORK}/class.csv
+                        --csv ${WORK}/class.csv ${OPTIONS}
                 RESULTS_VARIABLE statuses OUTPUT_VARIABLE printed ERROR_VARIABLE progress)
 set(problems "")
 if(NOT statuses STREQUAL "0;0")
