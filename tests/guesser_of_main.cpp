@@ -15,3 +15,11 @@
 int callGuesser(int low, int high, int secret, int guessCount) {
   return homeInRTN(low, high, secret, guessCount);
 }
+
+#ifdef OVERFLOW_CHECK_ONLY
+// The plain build's check of signed overflow alone leaves a crash the signal it is, which the
+// checker names with its likely cause, where clang's runtime would end the program with status 1.
+extern "C" const char *__ubsan_default_options() {
+  return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+}
+#endif
