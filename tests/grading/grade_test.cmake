@@ -85,7 +85,9 @@ if(left)
 endif()
 file(GLOB command_lines /proc/[0-9]*/cmdline)
 foreach(command_line IN LISTS command_lines)
-  file(READ ${command_line} words LIMIT 4096)
+  # The command's own name, up to the first NUL; a process may end before it is read.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${command_line} OUTPUT_VARIABLE words
+                  ERROR_QUIET)
   if(words MATCHES "${scratch}")
     list(APPEND problems "a process of the grading outlived it: ${command_line}")
   endif()
