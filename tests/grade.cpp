@@ -580,11 +580,14 @@ void writeResults(const fs::path &file, const Graded &graded) {
     std::cerr << "grade: cannot write " << file.u8string() << std::endl;
 }
 
+// The usage, on standard error with why and status 2, or asked for (why empty).
 [[noreturn]] void usage(const std::string &why) {
-  std::cerr << "grade: " << why << "\n"
-            << "usage: grade SUBMISSIONS [-j N] [--csv FILE] [--no-bwrap]\n"
-               "       grade --gradescope ROOT\n";
-  std::exit(2);
+  std::ostream &out = why.empty() ? std::cout : std::cerr;
+  if (!why.empty())
+    out << "grade: " << why << "\n";
+  out << "usage: grade SUBMISSIONS [-j N] [--csv FILE] [--no-bwrap]\n"
+         "       grade --gradescope ROOT\n";
+  std::exit(why.empty() ? 0 : 2);
 }
 
 // The user that the programs of the tests run as where there is no sandbox: nobody, where grade
@@ -632,7 +635,9 @@ Options parse(int argc, char **argv) {
         usage(word + " wants a value");
       return argv[++i];
     };
-    if (word == "-j") {
+    if (word == "--help") {
+      usage("");
+    } else if (word == "-j") {
       std::string jobs = value();
       char *end = nullptr;
       long parsed = std::strtol(jobs.c_str(), &end, 10);
