@@ -164,7 +164,7 @@ std::optional<int> runToEnd(const std::vector<std::string> &command, const fs::p
   for (;;) {
     if (std::optional<int> status = ended(*process))
       return status;
-    if (Clock::now() >= deadline) {
+    if (Clock::now() >= deadline || endAsked()) {
       stop(*process);
       return std::nullopt;
     }
@@ -698,7 +698,19 @@ int main(int argc, char **argv) {
               << ": a .cpp file a student, or a folder a student with a main.cpp" << std::endl;
     return 0;
   }
+  endOnSignals();
   fs::path scratch = scratchFolder();
+  // What the builds and the tests leave for a moment, as a compiler does, goes with the grading.
+  fs::path temporary = scratch / "tmp";
+  std::error_code made;
+  fs::create_directory(temporary, made);
+  fs::permissions(temporary, fs::perms::all | fs::perms::sticky_bit, made);
+#ifdef _WIN32
+  _putenv_s("TMP", temporary.string().c_str());
+  _putenv_s("TEMP", temporary.string().c_str());
+#else
+  setenv("TMPDIR", temporary.c_str(), 1);
+#endif
   std::string unsandboxed = options.noBwrap ? "--no-bwrap" : noSandbox(scratch);
   std::string user = unsandboxed.empty() ? "" : otherUser();
   std::size_t workers =
@@ -727,7 +739,10 @@ int main(int argc, char **argv) {
   for (std::size_t i = 0; i < workers; ++i) {
     std::optional<int> status;
     while (configuring[i] && !(status = ended(*configuring[i])))
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (endAsked())
+        stop(*configuring[i]);
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (status != 0 && configured)
       std::cerr << "grade: the build of the tests cannot be configured; its log:\n"
                 << readAll(pool[i].build.parent_path() / "configure.log") << std::endl;
@@ -745,12 +760,14 @@ int main(int argc, char **argv) {
           std::size_t mine;
           {
             std::lock_guard<std::mutex> lock(taking);
-            if (next == submissions.size())
+            if (next == submissions.size() || endAsked())
               return;
             mine = next++;
           }
           grades[mine] = grade(submissions[mine], worker, jobs);
           std::lock_guard<std::mutex> lock(taking);
+          if (endAsked())
+            return;
           std::cerr << "  " << submissions[mine].entry.filename().u8string() << ": "
                     << grades[mine].total() << " of " << maximum() << " ("
                     << fixed(grades[mine].seconds, 1) << " s)" << std::endl;
@@ -761,6 +778,11 @@ int main(int argc, char **argv) {
   }
   std::error_code error;
   fs::remove_all(scratch, error);
+  if (endAsked()) {
+    std::cerr << "grade: ended before the grading was done, as asked; nothing is written"
+              << std::endl;
+    return 130;
+  }
   if (!configured)
     return 1;
   if (gradescope) {

@@ -1,7 +1,16 @@
 // The processes that grade starts (see processes.h).
 #include "processes.h"
 
+#include <csignal>
 #include <cstdio>
+
+namespace {
+
+volatile std::sig_atomic_t asked = 0;
+
+} // namespace
+
+bool endAsked() { return asked != 0; }
 
 #ifdef _WIN32
 #include <windows.h>
@@ -91,9 +100,15 @@ void stop(Process &process) {
   ended(process);
 }
 
+BOOL WINAPI askToEnd(DWORD event) {
+  asked = 1;
+  return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
+}
+
+void endOnSignals() { SetConsoleCtrlHandler(askToEnd, TRUE); }
+
 #else
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -137,7 +152,16 @@ std::optional<int> ended(Process &process) {
 }
 
 void stop(Process &process) {
+  // Asked first, so that a compiler takes its files away and CTest's checkers end their runs.
+  kill(-process.process, SIGTERM);
+  for (int waited = 0; waited < 100 && !ended(process); ++waited)
+    usleep(20000);
   kill(-process.process, SIGKILL);
   waitpid(process.process, nullptr, 0);
+}
+
+void endOnSignals() {
+  for (int each : {SIGINT, SIGTERM, SIGHUP})
+    std::signal(each, [](int) { asked = 1; });
 }
 #endif

@@ -25,5 +25,11 @@ std::optional<Process> start(const std::vector<std::string> &command,
 // Where the process has ended, its exit status (on POSIX systems 128 and the signal that killed
 // it); else nothing, at once.
 std::optional<int> ended(Process &process);
-// Ends the process and all that it started, and waits for it.
+// Ends the process and all that it started, and waits for it; on POSIX systems it asks them to
+// end first, and ends them two seconds later.
 void stop(Process &process);
+
+// From here on a Ctrl-C, a SIGTERM or a hang-up (on Windows a Ctrl-C or Ctrl-Break) asks the
+// grading to end, which its processes, in sessions of their own, would not hear: whether it was.
+void endOnSignals();
+bool endAsked();

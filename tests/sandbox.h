@@ -16,8 +16,9 @@ inline std::vector<std::string> sandboxed(const std::string &bwrap,
   std::vector<std::string> inside = {bwrap, "--ro-bind", "/", "/", "--tmpfs", "/tmp"};
   for (const std::string &folder : shown)
     inside.insert(inside.end(), {"--ro-bind", folder, folder});
-  inside.insert(inside.end(), {"--dev", "/dev", "--proc", "/proc", "--chdir", "/tmp",
-                               "--unshare-all", "--new-session", "--die-with-parent", "--"});
+  inside.insert(inside.end(),
+                {"--dev", "/dev", "--proc", "/proc", "--chdir", "/tmp", "--setenv", "TMPDIR",
+                 "/tmp", "--unshare-all", "--new-session", "--die-with-parent", "--"});
   inside.insert(inside.end(), command.begin(), command.end());
   return inside;
 }
