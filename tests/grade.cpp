@@ -60,7 +60,7 @@ struct Graded {
   std::vector<int> points;                       // a step
   std::vector<std::vector<std::string>> reasons; // none where the step earned its points
   std::vector<std::size_t> testCounts;
-  std::optional<Spread> measured; // over 1..1024, where the search is right
+  std::optional<Spread> measured; // over 1..1024, where those tests passed
   std::string firstReason;
   double seconds = 0;
 
@@ -87,7 +87,8 @@ double bestAverage(const Spread &spread) {
 }
 
 // Near the best: what the build asks of a search, where it asks (MAX_TIMES_BEST), else a tenth
-// more than the best, which a halving search keeps and a search by thirds does not.
+// more than the best, which a halving search keeps and a search by thirds that takes a quarter
+// more does not.
 double nearFactor() { return maxTimesBest[0] != '\0' ? std::atof(maxTimesBest) : 1.1; }
 
 std::string fixed(double value, int decimals) {
@@ -341,10 +342,11 @@ Graded grade(const Submission &submission, const Worker &worker, int jobs) {
         }
       break;
     }
-  bool allPassed = graded.total() == maximum();
-  if (allPassed && notes.searched && notes.measured) {
-    graded.kind = Graded::right;
+  // Its counts over 1..1024 wherever they passed, right in every step or not.
+  if (notes.searched && notes.measured)
     graded.measured = notes.measured;
+  if (graded.total() == maximum() && graded.measured) {
+    graded.kind = Graded::right;
   } else if (notes.unsearched && !notes.searched) {
     graded.kind = Graded::unsearched;
     if (graded.firstReason.empty())
@@ -478,7 +480,7 @@ void printClass(const std::vector<Submission> &submissions, const std::vector<Gr
   double most = 0;
   for (const Graded &graded : grades) {
     ++counts[graded.kind];
-    if (graded.measured) {
+    if (graded.kind == Graded::right) {
       best = bestAverage(*graded.measured);
       most = std::max(most, average(*graded.measured));
       near += average(*graded.measured) <= nearFactor() * *best + 1e-9;
@@ -493,7 +495,7 @@ void printClass(const std::vector<Submission> &submissions, const std::vector<Gr
     return;
   std::size_t nameWidth = 11;
   for (std::size_t i = 0; i < submissions.size(); ++i)
-    if (grades[i].measured)
+    if (grades[i].kind == Graded::right)
       nameWidth = std::max(nameWidth, std::min<std::size_t>(columns(submissions[i].student), 24));
   auto bar = [&](const std::string &name, double value) {
     std::size_t length = static_cast<std::size_t>(value / most * 50 + 0.5);
@@ -503,7 +505,7 @@ void printClass(const std::vector<Submission> &submissions, const std::vector<Gr
   std::cout << "Average guesses over 1..1024 of the right searches, beside the best search's:\n";
   bar("best search", *best);
   for (std::size_t i = 0; i < submissions.size(); ++i)
-    if (grades[i].measured)
+    if (grades[i].kind == Graded::right)
       bar(submissions[i].student, average(*grades[i].measured));
 }
 
@@ -552,11 +554,13 @@ std::string joined(const std::vector<std::string> &lines) {
 // leaderboard, where the search is right.
 void writeResults(const fs::path &file, const Graded &graded) {
   std::ofstream out(file, std::ios::binary);
-  std::string output =
-      graded.measured ? joined(besideBest(*graded.measured))
-      : graded.kind == Graded::unsearched
-          ? "The guesser " + std::string(noSearchYet) + ", so its counts are not judged.\n"
-          : "Points were lost: " + graded.firstReason + "\n";
+  std::string output;
+  if (graded.kind == Graded::unsearched)
+    output = "The guesser " + std::string(noSearchYet) + ", so its counts are not judged.\n";
+  else if (graded.kind != Graded::right)
+    output = "Points were lost, first in " + graded.firstReason + "\n";
+  if (graded.measured)
+    output += (output.empty() ? "" : "\n") + joined(besideBest(*graded.measured));
   out << "{\n  \"score\": " << graded.total()
       << ",\n  \"execution_time\": " << static_cast<long>(graded.seconds + 0.5)
       << ",\n  \"output\": " << json(output) << ",\n  \"output_format\": \"text\",\n  \"tests\": [";
@@ -572,7 +576,7 @@ void writeResults(const fs::path &file, const Graded &graded) {
         << "}";
   }
   out << "\n  ]";
-  if (graded.measured)
+  if (graded.kind == Graded::right)
     out << ",\n  \"leaderboard\": [\n    {\"name\": \"Average guesses over 1..1024\", \"value\": "
         << fixed(average(*graded.measured), 4) << ", \"order\": \"asc\"}\n  ]";
   out << "\n}\n";
