@@ -477,12 +477,10 @@ void printTable(const std::vector<Submission> &submissions, const std::vector<Gr
 void printClass(const std::vector<Submission> &submissions, const std::vector<Graded> &grades) {
   int counts[4] = {0, 0, 0, 0}, near = 0;
   std::optional<double> best;
-  double most = 0;
   for (const Graded &graded : grades) {
     ++counts[graded.kind];
     if (graded.kind == Graded::right) {
       best = bestAverage(*graded.measured);
-      most = std::max(most, average(*graded.measured));
       near += average(*graded.measured) <= nearFactor() * *best + 1e-9;
     }
   }
@@ -497,10 +495,13 @@ void printClass(const std::vector<Submission> &submissions, const std::vector<Gr
   for (std::size_t i = 0; i < submissions.size(); ++i)
     if (grades[i].kind == Graded::right)
       nameWidth = std::max(nameWidth, std::min<std::size_t>(columns(submissions[i].student), 24));
+  // The best's bar takes 20 columns, and none more than 50: a search that is far from the best
+  // still leaves the others' bars apart.
   auto bar = [&](const std::string &name, double value) {
-    std::size_t length = static_cast<std::size_t>(value / most * 50 + 0.5);
+    double length = value / *best * 20 + 0.5;
     std::cout << "  " << padded(cut(name, 24), nameWidth) << padded(fixed(value, 2), 7, true) << " "
-              << std::string(length, '#') << "\n";
+              << std::string(static_cast<std::size_t>(std::min(length, 50.0)), '#')
+              << (length > 50 ? "..." : "") << "\n";
   };
   std::cout << "Average guesses over 1..1024 of the right searches, beside the best search's:\n";
   bar("best search", *best);
