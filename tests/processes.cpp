@@ -13,7 +13,7 @@ volatile std::sig_atomic_t asked = 0;
 bool endAsked() { return asked != 0; }
 
 #ifdef _WIN32
-#include <windows.h>
+#include "windows_job.h"
 
 namespace {
 
@@ -64,10 +64,7 @@ std::optional<Process> start(const std::vector<std::string> &command,
   startup.hStdError = out;
   PROCESS_INFORMATION started;
   std::wstring line = commandLine(command);
-  HANDLE job = CreateJobObjectW(nullptr, nullptr);
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  HANDLE job = jobThatEndsWithIt();
   bool ok =
       CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED | CREATE_NO_WINDOW,
                      nullptr, nullptr, &startup, &started);

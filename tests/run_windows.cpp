@@ -1,6 +1,7 @@
 // Runs a program of the tests for the checker on Windows (see run.h): in a job object, which ends
 // all that the program started at the time limit, and with the checker however it ends.
 #include "run.h"
+#include "windows_job.h"
 
 #include <windows.h>
 
@@ -122,10 +123,7 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
   PROCESS_INFORMATION process;
   std::string line = commandLine(command);
   // Whatever the program starts is in the job, and the job ends when the checker does.
-  HANDLE job = CreateJobObjectA(nullptr, nullptr);
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  HANDLE job = jobThatEndsWithIt();
   // A crash ends the program with its status, without the dialog box of Windows Error Reporting,
   // which would hold the test until its time limit; the program inherits the mode.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);

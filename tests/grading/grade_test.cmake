@@ -11,7 +11,7 @@ set(alone "${WORK}/alone")
 set(scratch "${WORK}/scratch") # where grade makes its workers
 file(MAKE_DIRECTORY ${class} ${alone} ${scratch} "${class}/Empty Folder_9_assignsubmission_file_")
 
-include(${CMAKE_CURRENT_LIST_DIR}/submission.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/grading.cmake)
 submission("${class}/aaronhostile_1_1_main.cpp" hostile)
 submission("${class}/annlee_2_2_main.cpp")
 submission("${class}/brendabroken_3_3_main.cpp" does-not-build)
@@ -93,8 +93,4 @@ foreach(command_line IN LISTS command_lines)
   endif()
 endforeach()
 
-if(problems)
-  list(JOIN problems "\n" problems)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${problems}")
-  message(FATAL_ERROR "grade did not grade the class as it should")
-endif()
+end_with_problems("grade did not grade the class as it should")

@@ -4,7 +4,7 @@
 # graded step; one that crashes scores less, and the build of the first is used again.
 #   cmake -DBUILD=<build tree> -DPROGRAM=<main.cpp> -DSTAND_IN=<stand_in.cmake>
 #         -DFIXTURES=<grading/submissions> -DWORK=<folder> -P gradescope_test.cmake
-include(${CMAKE_CURRENT_LIST_DIR}/submission.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/grading.cmake)
 file(REMOVE_RECURSE ${WORK})
 set(root "${WORK}/auto grader")
 set(problems "")
@@ -95,8 +95,4 @@ if(NOT output MATCHES "answers -1 on every call")
   list(APPEND problems "the output does not say that the guesser makes no search yet: ${output}")
 endif()
 
-if(problems)
-  list(JOIN problems "\n" problems)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${problems}")
-  message(FATAL_ERROR "Gradescope's autograder did not grade as it should")
-endif()
+end_with_problems("Gradescope's autograder did not grade as it should")

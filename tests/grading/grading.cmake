@@ -1,0 +1,28 @@
+# What the tests of grading share. submission(<file> [<fixture>]) writes a submission: main.cpp's
+# trial driver with the shipped guesser of submissions/shipped.cpp, which does what the
+# misbehaving fixture's MISBEHAVE does, where one is named, as a student hands it in. It wants
+# PROGRAM (main.cpp), STAND_IN (stand_in.cmake), FIXTURES (submissions) and WORK.
+function(submission file)
+  set(guesser ${WORK}/guesser.cpp)
+  file(READ ${FIXTURES}/shipped.cpp shipped)
+  set(misbehaving "")
+  if(ARGC GREATER 1)
+    file(READ ${FIXTURES}/${ARGV1}.cpp misbehaving)
+  endif()
+  file(WRITE ${guesser} "${misbehaving}${shipped}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DPROGRAM=${PROGRAM} -DSTAND_IN=${guesser}
+                          -DSOURCE=${file} -DWHOLE=ON -P ${STAND_IN} RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot write the submission ${file}")
+  endif()
+endfunction()
+
+# Ends the test: where the list problems holds some, with each on standard output, where the
+# checker takes them as the reason, and the failure said.
+macro(end_with_problems failure)
+  if(problems)
+    list(JOIN problems "\n" problems)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${problems}")
+    message(FATAL_ERROR "${failure}")
+  endif()
+endmacro()
