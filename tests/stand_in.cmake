@@ -5,6 +5,52 @@
 #   cmake -DPROGRAM=<main.cpp> -DSTAND_IN=<stand-in> -DSOURCE=<file> [-DWHOLE=ON] -P stand_in.cmake
 # WHOLE writes a main.cpp of its own, the stand-in's text in it, as a student hands one in.
 
+# The tokens of C++ that tell code from what is not: strings, characters and comments, whose
+# braces do not count, braces, and the rest.
+set(token "\"([^\"\\\\\n]|\\\\.)*\"|'([^'\\\\\n]|\\\\.)*'|//[^\n]*")
+string(APPEND token "|/\\*([^*]|\\*+[^*/])*\\*+/|[{}]|[^{}\"'/]+|/")
+# A ; would split a list of tokens, and [ ] would hold a ; between two together: <var> is <text>
+# with them as control characters, and back.
+string(ASCII 1 semicolon_code)
+string(ASCII 2 open_bracket_code)
+string(ASCII 3 close_bracket_code)
+function(listable text var)
+  string(REPLACE ";" "${semicolon_code}" text "${text}")
+  string(REPLACE "[" "${open_bracket_code}" text "${text}")
+  string(REPLACE "]" "${close_bracket_code}" text "${text}")
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+function(unlistable text var)
+  string(REPLACE "${semicolon_code}" ";" text "${text}")
+  string(REPLACE "${open_bracket_code}" "[" text "${text}")
+  string(REPLACE "${close_bracket_code}" "]" text "${text}")
+  set(${var} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Sets <var> to <text> without its comments, each line break of one kept so that the lines keep
+# their numbers, and an edit of a comment builds no stand-in again; or to <text> as it is where
+# its tokens cannot be told, as in a raw string literal with a quote in it.
+function(without_comments text var)
+  set(${var} "${text}" PARENT_SCOPE)
+  listable("${text}" text)
+  string(REGEX MATCHALL "${token}" tokens "${text}")
+  set(taken "")
+  set(kept "")
+  foreach(each IN LISTS tokens)
+    string(APPEND taken "${each}")
+    if(each MATCHES "^/[*]")
+      string(REGEX REPLACE "[^\n]" "" each "${each}")
+    elseif(each MATCHES "^//")
+      set(each "")
+    endif()
+    string(APPEND kept "${each}")
+  endforeach()
+  if(taken STREQUAL text)
+    unlistable("${kept}" kept)
+    set(${var} "${kept}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 # Sets <var> to <text> with the definition of homeInRTN in it left out, each of its lines kept
 # as an empty one so that the lines after it keep their numbers; or to nothing where the
 # definition cannot be told apart, as in a raw string literal with a brace in it.
@@ -18,16 +64,7 @@ function(without_guesser text var)
   string(LENGTH "${head}" head_length)
   math(EXPR body_start "${start} + ${head_length}")
   string(SUBSTRING "${text}" ${body_start} -1 body)
-  # A ; would split the list of tokens, and [ ] would hold a ; between two together.
-  string(ASCII 1 semicolon_code)
-  string(ASCII 2 open_bracket_code)
-  string(ASCII 3 close_bracket_code)
-  string(REPLACE ";" "${semicolon_code}" body "${body}")
-  string(REPLACE "[" "${open_bracket_code}" body "${body}")
-  string(REPLACE "]" "${close_bracket_code}" body "${body}")
-  # Strings, characters and comments, whose braces do not count, and the rest.
-  set(token "\"([^\"\\\\\n]|\\\\.)*\"|'([^'\\\\\n]|\\\\.)*'|//[^\n]*")
-  string(APPEND token "|/\\*([^*]|\\*+[^*/])*\\*+/|[{}]|[^{}\"'/]+|/")
+  listable("${body}" body)
   string(REGEX MATCHALL "${token}" tokens "${body}")
   set(depth 1)
   set(taken "")
@@ -70,6 +107,7 @@ if(WHOLE)
   file(WRITE ${SOURCE} "${stand_in}${program_without_guesser}")
   return()
 endif()
+without_comments("${program_without_guesser}" program_without_guesser)
 file(WRITE ${SOURCE}.new "#include \"${STAND_IN}\"\n#line 1 \"${PROGRAM}\"\n"
                          "${program_without_guesser}")
 configure_file(${SOURCE}.new ${SOURCE} COPYONLY)
