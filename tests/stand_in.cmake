@@ -47,6 +47,8 @@ function(without_comments text var)
   endforeach()
   if(taken STREQUAL text)
     unlistable("${kept}" kept)
+    # Nor a comment added at the end, whose line number no line after it needs.
+    string(REGEX REPLACE "[ \t\r\n]*$" "\n" kept "${kept}")
     set(${var} "${kept}" PARENT_SCOPE)
   endif()
 endfunction()
