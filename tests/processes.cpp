@@ -125,6 +125,7 @@ std::optional<Process> start(const std::vector<std::string> &command,
   pid_t started = fork();
   if (started == 0) {
     setsid();
+    std::signal(SIGPIPE, SIG_DFL);
     int in = open("/dev/null", O_RDONLY);
     dup2(in, 0);
     dup2(out, 1);
@@ -157,8 +158,12 @@ void stop(Process &process) {
   waitpid(process.process, nullptr, 0);
 }
 
+extern "C" void askToEnd(int) { asked = 1; }
+
 void endOnSignals() {
   for (int each : {SIGINT, SIGTERM, SIGHUP})
-    std::signal(each, [](int) { asked = 1; });
+    std::signal(each, askToEnd);
+  // A reader of grade's output that goes away fails a write, and ends nothing midway.
+  std::signal(SIGPIPE, SIG_IGN);
 }
 #endif
