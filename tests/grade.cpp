@@ -366,7 +366,7 @@ std::optional<Process> setUp(const Worker &worker, const std::string &sandbox,
   fs::create_directories(worker.source, error);
   // What the configuration reads: the build files, the tests, and what they hold alike.
   for (const char *part : {"CMakeLists.txt", "main.cpp", "README.md", "tests", ".github"})
-    if (!error)
+    if (!error && fs::exists(fs::path(projectSource) / part))
       fs::copy(fs::path(projectSource) / part, worker.source / part, fs::copy_options::recursive,
                error);
   if (error) {
