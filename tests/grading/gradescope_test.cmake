@@ -1,7 +1,8 @@
 # Runs Gradescope's autograder as Gradescope does, in a folder that stands in for /autograder:
 # the zip's files in source, a submission in submission; and reads results.json with CMake's JSON
 # parser. The shipped guesser scores the points of a build without a search, with a test a
-# graded step; one that crashes scores less, and the build of the first is used again.
+# graded step and no place on the leaderboard; one that does not build scores none, with the
+# compiler's error; and the build of the first is used again.
 #   cmake -DBUILD=<build tree> -DPROGRAM=<main.cpp> -DSTAND_IN=<stand_in.cmake>
 #         -DFIXTURES=<grading/submissions> -DWORK=<folder> -P gradescope_test.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/grading.cmake)
@@ -38,26 +39,33 @@ function(graded prefix)
     message(FATAL_ERROR "run_autograder ended with ${status} and wrote no results.json: ${said}")
   endif()
   file(READ "${results}" json)
-  string(JSON score ERROR_VARIABLE error GET "${json}" score)
-  string(JSON tests ERROR_VARIABLE error LENGTH "${json}" tests)
+  string(JSON score ERROR_VARIABLE no_score GET "${json}" score)
+  string(JSON tests ERROR_VARIABLE no_tests LENGTH "${json}" tests)
   string(JSON leaderboard ERROR_VARIABLE no_leaderboard GET "${json}" leaderboard)
-  if(error)
-    message(FATAL_ERROR "results.json cannot be read: ${error}\n${json}")
+  if(no_leaderboard)
+    set(leaderboard "")
+  endif()
+  string(JSON build_output ERROR_VARIABLE no_build_output GET "${json}" tests 0 output)
+  if(no_score OR no_tests OR no_build_output)
+    message(FATAL_ERROR "results.json cannot be read: ${no_score}${no_tests}${no_build_output}\n"
+                        "${json}")
   endif()
   set(${prefix}_score ${score} PARENT_SCOPE)
   set(${prefix}_tests ${tests} PARENT_SCOPE)
   set(${prefix}_leaderboard "${leaderboard}" PARENT_SCOPE)
+  set(${prefix}_build_output "${build_output}" PARENT_SCOPE)
   set(${prefix}_json "${json}" PARENT_SCOPE)
 endfunction()
 
 graded(shipped)
-graded(crashing crashes)
+graded(unbuilt does-not-build)
 
 if(NOT shipped_score EQUAL 30)
   list(APPEND problems "the shipped guesser scored ${shipped_score}, not 30")
 endif()
-if(NOT crashing_score LESS shipped_score)
-  list(APPEND problems "a guesser that crashes scored ${crashing_score}, no less than the shipped")
+if(NOT unbuilt_score EQUAL 0 OR NOT unbuilt_build_output MATCHES "main[.]cpp:[0-9]+:[0-9]+: error: ")
+  list(APPEND problems "a submission that does not build scored ${unbuilt_score}, with "
+                       "'${unbuilt_build_output}' for its build")
 endif()
 if(NOT shipped_leaderboard STREQUAL "")
   list(APPEND problems "a guesser with no search yet is on the leaderboard: ${shipped_leaderboard}")

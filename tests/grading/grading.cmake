@@ -20,7 +20,7 @@ endfunction()
 # Ends the test: where the list problems holds some, with each on standard output, where the
 # checker takes them as the reason, and the failure said.
 macro(end_with_problems failure)
-  if(problems)
+  if(NOT problems STREQUAL "") # a problem may end in -NOTFOUND, which if() takes for false
     list(JOIN problems "\n" problems)
     execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${problems}")
     message(FATAL_ERROR "${failure}")
