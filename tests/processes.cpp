@@ -122,6 +122,9 @@ std::optional<Process> start(const std::vector<std::string> &command,
   for (const std::string &word : command)
     arguments.push_back(const_cast<char *>(word.c_str()));
   arguments.push_back(nullptr);
+  // The words of a failed start, made before the fork: grade's other threads may hold the locks
+  // of the C library, which the child then must not take.
+  std::string cannotRun = "grade: cannot run " + command[0] + "\n";
   pid_t started = fork();
   if (started == 0) {
     setsid();
@@ -130,8 +133,9 @@ std::optional<Process> start(const std::vector<std::string> &command,
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);
-    execvp(arguments[0], arguments.data());
-    std::fprintf(stderr, "grade: cannot run %s: %s\n", arguments[0], std::strerror(errno));
+    execv(arguments[0], arguments.data());
+    if (write(2, cannotRun.data(), cannotRun.size()) < 0) {
+    }
     _exit(127);
   }
   close(out);
