@@ -14,19 +14,6 @@ namespace {
 constexpr long long mostRows = 14;      // rows of counts; more counts than that are put in bands
 constexpr std::size_t reportWidth = 79; // of the report, bars and all: a screen of 80 columns
 
-// An average as the report shows it: two decimals at most, without trailing zeros.
-std::string decimal(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  std::string shown = text;
-  if (shown.find('.') != std::string::npos) {
-    shown.erase(shown.find_last_not_of('0') + 1);
-    if (shown.back() == '.')
-      shown.pop_back();
-  }
-  return shown;
-}
-
 // The most secrets of n that a search names with exactly first..last guesses.
 unsigned long long mostNamed(long long first, long long last, unsigned long long n) {
   unsigned long long most = 0;
@@ -41,14 +28,15 @@ std::string column(const std::string &text, std::size_t width) {
 
 // The averages of the search and of the best one, as the report shows them.
 std::string yourAverage(const Spread &spread) {
-  return decimal(static_cast<double>(spread.guesses()) / static_cast<double>(spread.callCount()));
+  return twoDecimals(static_cast<double>(spread.guesses()) /
+                     static_cast<double>(spread.callCount()));
 }
 // "2.9 guesses on average", "1 guess on average".
 std::string onAverage(const std::string &average) {
   return average + (average == "1" ? " guess" : " guesses") + " on average";
 }
 std::string bestAverage(unsigned long long n) {
-  return decimal(static_cast<double>(bestTotal(n)) / static_cast<double>(n));
+  return twoDecimals(static_cast<double>(bestTotal(n)) / static_cast<double>(n));
 }
 
 // The search's guesses and the best one's, to compare without rounding: guesses / calls against
@@ -75,7 +63,7 @@ std::string verdict(const Spread &spread) {
     return "About " + std::to_string(percent) + "% more guesses than the best search.";
   }
   std::string factor =
-      times < 10 ? decimal(std::round(times * 10) / 10) : std::to_string(std::lround(times));
+      times < 10 ? twoDecimals(std::round(times * 10) / 10) : std::to_string(std::lround(times));
   return "About " + factor + " times the guesses of the best search.";
 }
 

@@ -5,9 +5,11 @@
 // and, after the line of a call that was the first to do so,
 //   homeInRTN(...) drew from rand()
 //   homeInRTN(...) read standard input
-//   homeInRTN(...) changed how std::cout writes numbers
+//   homeInRTN(...) changed std::cout's <what>, as "precision, from 6 to 3 (as ... does)"
 // or, as the last line of the run, written past the guesser on the harness's own copy of it,
 //   homeInRTN(...) closed standard output
+// and ahead of calls with secrets drawn at random, as the program's trials draw them,
+//   secrets drawn at random from <low>..<high>
 #pragma once
 
 #include <cstddef>
@@ -25,8 +27,9 @@ constexpr std::string_view calling = "calling ";
 constexpr std::string_view returned = " returned ";
 constexpr std::string_view drewFromRand = " drew from rand()";
 constexpr std::string_view readInput = " read standard input";
-constexpr std::string_view changedFormat = " changed how std::cout writes numbers";
+constexpr std::string_view changed = " changed std::cout's ";
 constexpr std::string_view closedOutput = " closed standard output";
+constexpr std::string_view drawn = "secrets drawn at random from ";
 } // namespace callLine
 
 // Each reads its piece of text at at and moves at past it, or leaves at where it was.

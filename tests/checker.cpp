@@ -104,7 +104,6 @@ Expectations expectationsOf(const Options &options) {
   expectations.emulated = options.emulated;
   expectations.countRules = options.countRules;
   expectations.requireSearch = options.requireSearch;
-  expectations.callRecords = options.callRecords;
   expectations.measure = options.measure;
   expectations.maxTimesBest = options.maxTimesBest;
   expectations.ownWords = options.ownWords;
@@ -146,7 +145,7 @@ int check(const Options &options) {
   // the program that either runs does not inherit.
   Output reported;
   Told records{"CALL_RECORDS", observed.records}, reports{"REPORTS", reported};
-  const Told *told = options.callRecords ? &records : options.reports ? &reports : nullptr;
+  const Told *told = options.countRules ? &records : options.reports ? &reports : nullptr;
   std::vector<std::string> command =
       options.sandbox.empty() ? options.command
                               : sandboxed(options.sandbox, options.sandboxShows, options.command);

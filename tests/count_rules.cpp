@@ -1,9 +1,11 @@
 // The rules that every guess count keeps (see count_rules.h).
 #include "count_rules.h"
 
+#include "luck.h"
 #include "words.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -13,11 +15,79 @@ constexpr std::size_t callsRemembered = 1 << 20; // the secrets that the rules h
 // with their cube: a quarter of a second for 1..1024 here.
 constexpr long long mostNumbersSearched = 1024;
 
-const std::string boundLine = "between between 1 and ", secretLine = "Secret # ",
-                  guessedIn = "   guessed in ";
 const std::string changedFormatWhy =
-    " (as std::showpos or std::hex do), and that stays set after it returns, so the harness's "
-    "lines show their numbers otherwise: set it back before returning, or print with printf";
+    ", and that stays set after it returns, so the harness's lines show their numbers otherwise: "
+    "set it back before returning, or print with printf";
+
+// Whether every count of the range is one that a call can give, as the rules of many calls want;
+// else the calls are wrong already.
+bool allInRange(const RangeCalls &calls) {
+  for (const auto &secret : calls.secrets)
+    for (const Taken &taken : secret.second)
+      if (taken.count < 1 || static_cast<unsigned long long>(taken.count) > calls.numbers())
+        return false;
+  return true;
+}
+
+// The calls that the bounds of luck judge: of a range whose secrets were drawn, all of them; of
+// one called in turn, as many of each secret's first calls as every secret has.
+unsigned long long roundsOf(const RangeCalls &calls) {
+  unsigned long long rounds = calls.secrets.empty() ? 0 : ~0ULL;
+  for (const auto &secret : calls.secrets)
+    rounds = std::min<unsigned long long>(rounds, secret.second.size());
+  return rounds;
+}
+std::vector<long long> judgedCounts(const RangeCalls &calls) {
+  std::vector<long long> judged;
+  if (calls.drawn) {
+    std::vector<Taken> all;
+    for (const auto &secret : calls.secrets)
+      all.insert(all.end(), secret.second.begin(), secret.second.end());
+    for (const Taken &taken : all)
+      judged.push_back(taken.count);
+    return judged;
+  }
+  unsigned long long rounds = roundsOf(calls);
+  for (const auto &secret : calls.secrets)
+    for (unsigned long long round = 0; round < rounds; ++round)
+      judged.push_back(secret.second[round].count);
+  return judged;
+}
+
+// How the messages name the calls that the bounds of luck judge.
+std::string judgedCalls(const RangeCalls &calls) {
+  std::string range = std::to_string(calls.low) + ".." + std::to_string(calls.high);
+  unsigned long long secrets = calls.secrets.size(), rounds = roundsOf(calls);
+  if (calls.drawn) {
+    unsigned long long all = 0;
+    for (const auto &secret : calls.secrets)
+      all += secret.second.size();
+    return "over " + plural(all, "secret", "secrets") + " drawn at random from " + range;
+  }
+  std::string which = secrets == calls.numbers()
+                          ? "over every secret of " + range
+                          : "over " + plural(secrets, "secret", "secrets") + " of " + range;
+  if (rounds == 2)
+    return which + ", each called twice";
+  if (rounds > 2)
+    return which + ", each called " + std::to_string(rounds) + " times";
+  return which;
+}
+
+// The numbers whose levels the best search fills for the calls judged.
+unsigned long long judgedNumbers(const RangeCalls &calls) {
+  return calls.drawn ? calls.numbers() : calls.secrets.size();
+}
+
+// The signs of (first count - second count) of the secrets whose first two calls differ, in the
+// order of the secrets.
+std::vector<bool> firstTookMore(const RangeCalls &calls) {
+  std::vector<bool> signs;
+  for (const auto &secret : calls.secrets)
+    if (secret.second.size() >= 2 && secret.second[0].count != secret.second[1].count)
+      signs.push_back(secret.second[0].count > secret.second[1].count);
+  return signs;
+}
 
 } // namespace
 
@@ -113,6 +183,154 @@ std::optional<std::string> noSearchGives(long long low, const std::vector<long l
   return std::nullopt;
 }
 
+bool RangeCalls::varies() const {
+  for (const auto &secret : secrets)
+    for (const Taken &taken : secret.second)
+      if (taken.count != secret.second.front().count)
+        return true;
+  return false;
+}
+
+std::optional<std::string> oneSearchProblem(long long low, long long high,
+                                            const std::map<long long, long long> &counts) {
+  std::map<long long, unsigned long long> secretsAt; // count -> how many secrets took it
+  for (const auto &each : counts)
+    ++secretsAt[each.second];
+  if (auto problem = tooManyAt(low, high, secretsAt))
+    return problem;
+  // Where every secret of the range was called, the counts must be those of one search.
+  long long numbers = high - low + 1;
+  if (static_cast<long long>(counts.size()) != numbers || numbers > mostNumbersSearched)
+    return std::nullopt;
+  std::vector<long long> inOrder;
+  for (const auto &each : counts) {
+    if (each.second < 1 || each.second > numbers)
+      return std::nullopt; // wrong already
+    inOrder.push_back(each.second);
+  }
+  return noSearchGives(low, inOrder);
+}
+
+bool twoSearchesInTurn(const RangeCalls &calls) {
+  if (calls.drawn || !allInRange(calls))
+    return false;
+  for (unsigned long long parity : {0ULL, 1ULL}) {
+    std::map<long long, long long> counts;
+    for (const auto &secret : calls.secrets) {
+      bool found = false;
+      for (const Taken &taken : secret.second) {
+        if (taken.place % 2 != parity)
+          continue;
+        if (found && counts[secret.first] != taken.count)
+          return false;
+        counts[secret.first] = taken.count;
+        found = true;
+      }
+      if (!found)
+        return false;
+    }
+    if (oneSearchProblem(calls.low, calls.high, counts))
+      return false;
+  }
+  return true;
+}
+
+std::size_t luckChecks(const RangeCalls &calls) {
+  unsigned long long n = judgedNumbers(calls);
+  if (n < 2 || roundsOf(calls) == 0)
+    return 0;
+  std::size_t checks = 1; // the guesses in all
+  for (long long k = 1; k < 62 && (1ULL << k) - 1 < n; ++k)
+    ++checks; // the calls within k guesses
+  if (!calls.drawn && roundsOf(calls) >= 2)
+    ++checks; // the switches between a secret's first and second call
+  return checks;
+}
+
+std::optional<std::string> luckProblem(const RangeCalls &calls, double chance) {
+  unsigned long long n = judgedNumbers(calls);
+  if (luckChecks(calls) == 0 || !allInRange(calls))
+    return std::nullopt;
+  std::vector<long long> counts = judgedCounts(calls);
+  unsigned long long judged = counts.size(), guesses = 0;
+  for (long long count : counts)
+    guesses += static_cast<unsigned long long>(count);
+  // Averages as the messages show them, to two decimals, and compared so.
+  auto hundredths = [](double value) { return std::floor(value * 100) / 100; };
+  double average = hundredths(static_cast<double>(guesses) / static_cast<double>(judged));
+  double fewest = hundredths(fewestGuesses(n, judged, chance) / static_cast<double>(judged));
+  if (average < fewest)
+    return judgedCalls(calls) + ", your guesser took " + twoDecimals(average) +
+           " guesses on average; no search takes fewer than " +
+           twoDecimals(static_cast<double>(bestTotal(n)) / static_cast<double>(n)) +
+           " on average there, and the luck of its draws takes it below " + twoDecimals(fewest) +
+           " less than once in a billion: each count must be the guesses of its own call";
+  for (long long k = 1; k < 62 && (1ULL << k) - 1 < n; ++k) {
+    unsigned long long within = static_cast<unsigned long long>(
+        std::count_if(counts.begin(), counts.end(), [&](long long count) { return count <= k; }));
+    unsigned long long most = mostWithin(n, judged, k, chance);
+    if (within > most)
+      return judgedCalls(calls) + ", " + std::to_string(within) + " of its " +
+             std::to_string(judged) + " calls took at most " +
+             plural(static_cast<unsigned long long>(k), "guess", "guesses") +
+             "; a search names at most " + std::to_string((1ULL << k) - 1) + " of " +
+             std::to_string(n) + " numbers with that many, and the luck of its draws takes more " +
+             "than " + std::to_string(most) +
+             " of the calls there less than once in a billion: each guess names one number, and "
+             "higher or lower leaves two ways on";
+  }
+  if (calls.drawn || roundsOf(calls) < 2)
+    return std::nullopt;
+  std::vector<bool> signs = firstTookMore(calls);
+  if (signs.size() < 2)
+    return std::nullopt;
+  unsigned long long turns = signs.size() - 1, switches = 0;
+  for (std::size_t i = 1; i < signs.size(); ++i)
+    switches += signs[i] != signs[i - 1];
+  auto [fewestSwitches, mostSwitches] = switchesWithin(turns, chance);
+  if (switches >= fewestSwitches && switches <= mostSwitches)
+    return std::nullopt;
+  return judgedCalls(calls) + ", which of a secret's first two calls took more guesses switched " +
+         "from one secret to the next " + std::to_string(switches) + " times in " +
+         std::to_string(turns) +
+         "; where a search's draws do not depend on the calls before, it switches about half the "
+         "time, and fewer than " +
+         std::to_string(fewestSwitches) + " or more than " + std::to_string(mostSwitches) +
+         " times less than once in a billion: the count depends on the calls before it, as on a "
+         "static that the guesser keeps";
+}
+
+std::optional<std::string> rangesProblem(const std::vector<const RangeCalls *> &ranges) {
+  // Where some count of the run varies, each range keeps the rules of two searches in turn, or of
+  // what a search's draws give with the luck that one run in a billion has, a chance shared out
+  // between the bounds that judge them.
+  bool varies = std::any_of(ranges.begin(), ranges.end(),
+                            [](const RangeCalls *calls) { return calls->varies(); });
+  std::size_t checks = 0;
+  if (varies)
+    for (const RangeCalls *calls : ranges)
+      checks += luckChecks(*calls);
+  double chance = luckChance / static_cast<double>(std::max<std::size_t>(1, checks));
+  for (const RangeCalls *calls : ranges) {
+    std::optional<std::string> problem;
+    if (!varies) {
+      // One search, where each secret came twice or more with its one count.
+      std::map<long long, long long> counts;
+      for (const auto &secret : calls->secrets)
+        counts[secret.first] = secret.second.front().count;
+      bool twice = std::all_of(calls->secrets.begin(), calls->secrets.end(),
+                               [](const auto &secret) { return secret.second.size() >= 2; });
+      if (twice && !counts.empty())
+        problem = oneSearchProblem(calls->low, calls->high, counts);
+    } else if ((problem = luckProblem(*calls, chance)) && twoSearchesInTurn(*calls)) {
+      problem.reset(); // the rules of luck first, which cost far less
+    }
+    if (problem)
+      return problem;
+  }
+  return std::nullopt;
+}
+
 void CountRules::measure(long long low, long long high) {
   spread = Spread();
   spread->low = low;
@@ -132,9 +350,11 @@ void CountRules::finish() {
   }
   if (!firstMinusOne.empty())
     addWrong(firstMinusOne + ": " + minusOneBesideSearch);
-  // The first range that breaks a rule, in the order of the calls, is the one named.
+  std::vector<const RangeCalls *> inOrder;
   for (const auto &range : rangeOrder)
-    judgeLevels(range, ranges.at(range));
+    inOrder.push_back(&ranges.at(range));
+  if (auto problem = rangesProblem(inOrder))
+    levels = *problem;
 }
 
 std::vector<std::string> CountRules::broken() const {
@@ -155,24 +375,14 @@ std::vector<std::string> CountRules::broken() const {
   return said;
 }
 
-std::string CountRules::openCall() const {
-  if (!calling.empty())
-    return calling;
-  if (trialOpen)
-    return Call{1, bound, trialSecret, 0}.name() + ", called for trial " + std::to_string(trial) +
-           ",";
-  return "";
-}
-
 std::optional<Spread> CountRules::measured() const {
   if (!spread || !searched || spread->calls.empty())
     return std::nullopt;
   Spread all = *spread;
   auto range = ranges.find({all.low, all.high});
   if (range != ranges.end()) {
-    all.secrets = range->second.size();
-    for (const auto &each : range->second)
-      all.varies = all.varies || each.second.varies;
+    all.secrets = range->second.secrets.size();
+    all.varies = range->second.varies();
   }
   return all;
 }
@@ -183,33 +393,24 @@ void CountRules::addWrong(const std::string &said) {
   ++wrongCount;
 }
 
+RangeCalls &CountRules::rangeOf(long long low, long long high) {
+  auto [range, first] = ranges.try_emplace({low, high});
+  if (first) {
+    rangeOrder.push_back(range->first);
+    range->second.low = low;
+    range->second.high = high;
+  }
+  return range->second;
+}
+
 void CountRules::wholeLine(std::string_view text) {
-  std::size_t at = text.find(boundLine);
-  if (at != std::string::npos) {
-    at += boundLine.size();
-    long long number;
-    if (readNumber(text, at, number) && readText(text, at, "(inclusive)") && at == text.size())
-      bound = number;
+  std::size_t at = 0;
+  long long low, high;
+  if (readText(text, at, callLine::drawn) && readNumber(text, at, low) &&
+      readText(text, at, "..") && readNumber(text, at, high) && at == text.size() && low <= high) {
+    rangeOf(low, high).drawn = true;
     return;
   }
-  // The first trial's line follows the prompt for the number of trials, where no typed line
-  // break came in between.
-  static const std::string prompt = "(ex: 1000 ) ";
-  at = text.find(secretLine);
-  if (at != std::string::npos) {
-    bool afterPrompt =
-        at >= prompt.size() && text.compare(at - prompt.size(), prompt.size(), prompt) == 0;
-    long long index, secret;
-    if ((at == 0 || afterPrompt) && readText(text, at, secretLine) && readNumber(text, at, index) &&
-        readText(text, at, " == ") && readNumber(text, at, secret) && at == text.size()) {
-      trialOpen = true;
-      trial = index;
-      trialSecret = secret;
-    }
-    return;
-  }
-  if (!readsCalls)
-    return;
   at = 0;
   Call call;
   if (readText(text, at, callLine::calling) && readCall(text, at, call) && at == text.size()) {
@@ -225,8 +426,9 @@ void CountRules::wholeLine(std::string_view text) {
                           " drew from rand() or seeded it: the harness draws its secrets from "
                           "it, so every later secret changes; take a generator of your own from "
                           "<random>");
-    } else if (rest == callLine::changedFormat) {
-      forbidden.push_back(call.name() + std::string(callLine::changedFormat) + changedFormatWhy);
+    } else if (rest.substr(0, callLine::changed.size()) == callLine::changed && !reformatted) {
+      reformatted = true;
+      forbidden.push_back(call.name() + std::string(rest) + changedFormatWhy);
     } else if (rest == callLine::closedOutput) {
       calling.clear();
       forbidden.push_back(call.name() +
@@ -243,46 +445,22 @@ void CountRules::wholeLine(std::string_view text) {
   }
 }
 
-// A count ends its line: "   guessed in <count> guesses" or "homeInRTN(...) returned <count>".
-// Where the line holds more ahead of it, the guesser printed that without a line break.
+// A count ends its line: "homeInRTN(...) returned <count>". Where the line holds more ahead of
+// it, the guesser printed that without a line break.
 void CountRules::countAtEnd(const Line &line) {
   const std::string_view ending = line.ending();
-  std::size_t at = ending.rfind(guessedIn);
-  long long count;
-  if (at != std::string::npos && trialOpen) {
-    std::size_t from = at + guessedIn.size();
-    if (readNumber(ending, from, count) && readText(ending, from, " guesses") &&
-        from == ending.size()) {
-      Call call{1, bound, trialSecret, 0};
-      std::string what = "trial " + std::to_string(trial) + " (secret " +
-                         std::to_string(trialSecret) + " in 1.." + std::to_string(bound) +
-                         ") took " + std::to_string(count) + " guesses";
-      trialOpen = false;
-      printedBefore(line, line.endingAt() + at, guessedIn + std::to_string(count) + " guesses");
-      judge(call, count, what, trial);
-      return;
-    }
-    // The harness's count line, with its number written otherwise than in plain decimal.
-    if (ending.size() > from && ending.substr(ending.size() - 8) == " guesses" && !reformatted) {
-      reformatted = true;
-      forbidden.push_back("after " + openCall() + " the harness wrote " +
-                          quote(std::string(ending.substr(at)), ending.size() - at, true) +
-                          ": the guesser changed how std::cout writes numbers" + changedFormatWhy);
-      trialOpen = false;
-      return;
-    }
-  }
-  at = ending.rfind("homeInRTN(");
-  if (at == std::string::npos || !readsCalls)
+  std::size_t at = ending.rfind("homeInRTN(");
+  if (at == std::string::npos)
     return;
   std::size_t from = at;
   Call call;
+  long long count;
   if (readCall(ending, from, call) && readText(ending, from, callLine::returned) &&
       readNumber(ending, from, count) && from == ending.size()) {
     calling.clear();
     std::string what = call.name() + std::string(callLine::returned) + std::to_string(count);
     printedBefore(line, line.endingAt() + at, what);
-    judge(call, count, what, -1);
+    judge(call, count, what);
   }
 }
 
@@ -297,17 +475,15 @@ void CountRules::printedBefore(const Line &line, unsigned long long at,
           "' runs on after it: end each line you print with a newline";
 }
 
-void CountRules::judge(const Call &call, long long count, const std::string &what,
-                       long long trialIndex) {
+void CountRules::judge(const Call &call, long long count, const std::string &what) {
   counted = true;
-  ++returned;
+  unsigned long long place = returned++;
   lastReturnedAt = std::chrono::steady_clock::now();
-  long long numbers = call.high - call.low + 1;
-  Counted *before = nullptr;
+  const std::vector<Taken> *before = nullptr;
   auto range = ranges.find({call.low, call.high});
   if (range != ranges.end()) {
-    auto found = range->second.find(call.secret);
-    if (found != range->second.end())
+    auto found = range->second.secrets.find(call.secret);
+    if (found != range->second.secrets.end())
       before = &found->second;
   }
   if (count == -1) {
@@ -315,58 +491,23 @@ void CountRules::judge(const Call &call, long long count, const std::string &wha
       firstMinusOne = what;
   } else {
     searched = true;
-    // A count past the range where the same call gave a good one before is carried over.
-    if (count > numbers && before && !before->varies && before->first >= 1 &&
-        before->first <= numbers) {
-      std::string again =
-          trialIndex < 0 ? call.name() + " returned " + std::to_string(before->first) + ", then " +
-                               std::to_string(count) + " when called again"
-                         : call.name() + " returned " + std::to_string(before->first) +
-                               " for trial " + std::to_string(before->trial) + ", then " +
-                               std::to_string(count) + " for trial " + std::to_string(trialIndex);
-      addWrong(again + ": a count kept from one call to the next, as in a static");
-    } else if (auto problem = countProblem(call, count)) {
+    // A count past the range where the same call gave one good count every time before is
+    // carried over.
+    long long numbers = call.high - call.low + 1, first = before ? before->front().count : 0;
+    bool keptBefore = before && first >= 1 && first <= numbers &&
+                      std::all_of(before->begin(), before->end(),
+                                  [&](const Taken &taken) { return taken.count == first; });
+    if (count > numbers && keptBefore)
+      addWrong(call.name() + " returned " + std::to_string(first) + ", then " +
+               std::to_string(count) +
+               " when called again: a count kept from one call to the next, as in a static");
+    else if (auto problem = countProblem(call, count))
       addWrong(what + ": " + *problem);
-    }
   }
   if (spread && call.low == spread->low && call.high == spread->high)
     ++spread->calls[count];
-  if (before) {
-    before->twice = true;
-    before->varies = before->varies || before->first != count;
-  } else if (remembered < callsRemembered) {
-    ++remembered;
-    auto [range, first] = ranges.try_emplace({call.low, call.high});
-    if (first)
-      rangeOrder.push_back(range->first);
-    range->second.emplace(call.secret, Counted{count, trialIndex});
-  }
-}
-
-void CountRules::judgeLevels(const std::pair<long long, long long> &range,
-                             const std::map<long long, Counted> &secrets) {
-  if (!levels.empty() || secrets.empty())
+  if (remembered == callsRemembered)
     return;
-  std::map<long long, unsigned long long> secretsAt; // count -> how many secrets took it
-  for (const auto &each : secrets) {
-    if (!each.second.twice || each.second.varies)
-      return;
-    ++secretsAt[each.second.first];
-  }
-  if (auto problem = tooManyAt(range.first, range.second, secretsAt)) {
-    levels = *problem;
-    return;
-  }
-  // Where every secret of the range was called, the counts must be those of one search.
-  long long numbers = range.second - range.first + 1;
-  if (static_cast<long long>(secrets.size()) != numbers || numbers > mostNumbersSearched)
-    return;
-  std::vector<long long> counts;
-  for (const auto &each : secrets) {
-    if (each.second.first < 1 || each.second.first > numbers)
-      return; // wrong already
-    counts.push_back(each.second.first);
-  }
-  if (auto problem = noSearchGives(range.first, counts))
-    levels = *problem;
+  ++remembered;
+  rangeOf(call.low, call.high).secrets[call.secret].push_back({count, place});
 }

@@ -3,14 +3,16 @@
 // calls in one process, where a count carried from one call to the next shows. In place of the
 // secret, "each" calls it once for every secret of the range in turn, and "stride:<n>" for every
 // n-th secret from the low end and then the high end; either with "-down" calls the same secrets
-// from the high end down. Around each call it writes the lines of call_line.h: "calling ..."
-// ahead of it, and "... returned <count>" after whatever the guesser printed; after that, when the
-// call was the first to draw from rand() or to seed it, or the first to read standard input,
-// which the harness owns, it says so. Where the checker runs it, those lines go to a descriptor of
-// their own, which nothing that the guesser prints or does to std::cout reaches; by hand, to
-// standard output, where a print left without its line break runs on into the next of them.
-// Standard input must be a file with no line break, so that a read of any kind moves its
-// position (on Windows, ftell() in text mode miscounts a buffered line break).
+// from the high end down; "draws:<n>" calls it with n secrets drawn as the program's trials draw
+// them, from rand() seeded with 0. Around each call it writes the lines of call_line.h: "calling
+// ..." ahead of it, and "... returned <count>" after whatever the guesser printed; after that,
+// when the call was the first to draw from rand() or to seed it, to read standard input, which
+// the harness owns, or to leave std::cout writing otherwise than it found it, it says so. Where the
+// checker runs it, those lines go to a descriptor of their own, which nothing that the guesser
+// prints or does to std::cout reaches; by hand, to standard output, where a print left without its
+// line break runs on into the next of them. Standard input must be a file with no line break, so
+// that a read of any kind moves its position (on Windows, ftell() in text mode miscounts a buffered
+// line break).
 #include "call_line.h"
 #include "guesser_of_main.h"
 
@@ -101,6 +103,23 @@ bool outputKept(const Seen &seen) {
          descriptor::identity(1) == seen.output && std::cout.rdbuf() == seen.buffer;
 }
 
+// What the guesser changed of how std::cout writes, in the words of call_line.h; empty where
+// nothing. copyfmt() takes all of it back.
+std::string formatChange(const std::ios &before, const std::ios &after) {
+  if (after.flags() != before.flags())
+    return "format flags (as std::fixed, std::hex or std::showpos set them)";
+  if (after.precision() != before.precision())
+    return "precision, from " + std::to_string(before.precision()) + " to " +
+           std::to_string(after.precision()) + " (as std::setprecision does)";
+  if (after.width() != before.width())
+    return "width, to " + std::to_string(after.width()) + " (as std::setw does)";
+  if (after.fill() != before.fill())
+    return "fill character (as std::setfill does)";
+  if (after.getloc() != before.getloc())
+    return "locale (as imbue does)";
+  return "";
+}
+
 void call(int low, int high, int secret, int guessCount, Seen &seen) {
   std::string name = Call{low, high, secret, guessCount}.name();
   record(seen, std::string(callLine::calling) + name);
@@ -109,7 +128,8 @@ void call(int low, int high, int secret, int guessCount, Seen &seen) {
   std::srand(seed);
   int untouched = std::rand();
   std::srand(seed);
-  const std::ios_base::fmtflags format = std::cout.flags();
+  std::ios format(nullptr);
+  format.copyfmt(std::cout);
   int answer = callGuesser(low, high, secret, guessCount);
   if (!outputKept(seen)) {
     std::string said = name + std::string(callLine::closedOutput) + "\n";
@@ -117,8 +137,8 @@ void call(int low, int high, int secret, int guessCount, Seen &seen) {
       std::_Exit(1);
     std::_Exit(1);
   }
-  bool reformatted = std::cout.flags() != format;
-  std::cout.flags(format);
+  std::string reformatted = formatChange(format, std::cout);
+  std::cout.copyfmt(format);
   bool drew = std::rand() != untouched;
   bool read = inputTouched(seen);
   record(seen, name + std::string(callLine::returned) + std::to_string(answer));
@@ -126,11 +146,11 @@ void call(int low, int high, int secret, int guessCount, Seen &seen) {
     record(seen, name + std::string(callLine::drewFromRand));
   if (read && !seen.input)
     record(seen, name + std::string(callLine::readInput));
-  if (reformatted && !seen.format)
-    record(seen, name + std::string(callLine::changedFormat));
+  if (!reformatted.empty() && !seen.format)
+    record(seen, name + std::string(callLine::changed) + reformatted);
   seen.rand = seen.rand || drew;
   seen.input = seen.input || read;
-  seen.format = seen.format || reformatted;
+  seen.format = seen.format || !reformatted.empty();
 }
 
 } // namespace
@@ -147,7 +167,8 @@ int main(int argc, char **argv) {
   _set_invalid_parameter_handler(ignoreInvalidParameter);
 #endif
   if (argc < 5 || (argc - 1) % 4 != 0) {
-    std::cerr << "usage: guesser_calls {low high secret|each|stride:<n>[-down] guessCount}...\n";
+    std::cerr << "usage: guesser_calls {low high secret|each|stride:<n>[-down]|draws:<n> "
+                 "guessCount}...\n";
     return 2;
   }
   Seen seen;
@@ -156,6 +177,19 @@ int main(int argc, char **argv) {
     int high = std::stoi(argv[first + 1]);
     int guessCount = std::stoi(argv[first + 3]);
     std::string secret = argv[first + 2];
+    if (secret.rfind("draws:", 0) == 0) {
+      // Drawn before the calls, so that a guesser's own draw shows and changes none of them.
+      std::vector<int> secrets;
+      std::srand(0);
+      for (long long left = std::stoll(secret.substr(6)); left > 0; --left)
+        secrets.push_back(
+            static_cast<int>(low + std::rand() % (static_cast<long long>(high) - low + 1)));
+      record(seen,
+             std::string(callLine::drawn) + std::to_string(low) + ".." + std::to_string(high));
+      for (int each : secrets)
+        call(low, high, each, guessCount, seen);
+      continue;
+    }
     // The secrets that a spread of them names, from the low end, then the high end; "-down" calls
     // them from the high end down, so that a count that depends on the calls before it varies.
     bool down = secret.size() > 5 && secret.compare(secret.size() - 5, 5, "-down") == 0;

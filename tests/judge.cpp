@@ -87,9 +87,7 @@ Observed::Observed(const Expectations &expectations)
   if (expectations.outputSeen && expectations.expected)
     out.comparison = &comparison;
   if (expectations.countRules)
-    (expectations.callRecords ? records : out).counts = &counts;
-  if (expectations.callRecords)
-    counts.readCalls();
+    records.counts = &counts;
   if (expectations.measure)
     counts.measure(expectations.measure->first, expectations.measure->second);
 }
@@ -150,13 +148,7 @@ Verdict judge(const Expectations &expectations, const Observed &observed, const 
     errorsShown = true;
   }
   std::string status = std::to_string(ending.status);
-  if (!inCall.empty() && inCall.back() == ',') {
-    // A trial's count comes after the call on the same stream, which the guesser may have closed.
-    said.push_back(inCall + " gave no count: the program ended with status " + status +
-                   " before its line '   guessed in ...', either in the guesser or with its output "
-                   "lost" +
-                   stopped);
-  } else if (!inCall.empty()) {
+  if (!inCall.empty()) {
     said.push_back(inCall + " never returned: the program ended with status " + status + " in it" +
                    stopped);
   } else if (expectations.outputSeen && expectations.lastLine) {

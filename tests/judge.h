@@ -37,10 +37,9 @@ struct Expectations {
   int status = 0;
   double timeLimit = ::timeLimit; // seconds
   bool emulated = false;
+  // The program is guesser_calls, whose lines of its calls come apart from its standard output, on
+  // a descriptor of their own (see run.h), and the counts that they report are judged.
   bool countRules = false, requireSearch = false;
-  // The program is guesser_calls, whose lines of its calls come apart from its standard output,
-  // on a descriptor of their own (see run.h).
-  bool callRecords = false;
   std::optional<std::pair<long long, long long>> measure; // the range whose counts are kept
   std::optional<double> maxTimesBest;
   bool ownWords = false; // a tool of the tests, whose output says why it failed

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -68,20 +69,15 @@ struct Case {
     expectations.status = wanted;
     return *this;
   }
-  // The count rules, on the trials of the program.
-  Case &counted() {
-    expectations.countRules = true;
-    return *this;
-  }
   // The count rules, on the lines of guesser_calls, which come apart from what it prints.
   Case &calls(const std::vector<std::string> &each) {
-    expectations.countRules = expectations.callRecords = true;
+    expectations.countRules = true;
     for (const std::string &line : each)
       records += line + "\n";
     return *this;
   }
   Case &callText(const std::string &text) {
-    expectations.countRules = expectations.callRecords = true;
+    expectations.countRules = true;
     records += text;
     return *this;
   }
@@ -176,6 +172,41 @@ std::vector<std::string> returned(long long low, long long high,
     lines.push_back(Call{low, high, secret, 0}.name() + " returned " +
                     std::to_string(counts[static_cast<std::size_t>(secret - low)]));
   return lines;
+}
+
+// The lines of calls on every secret of low..high, up and then down, as guesser_calls makes them,
+// each with the count that countOf gives the secret at that place among the calls.
+std::vector<std::string> upAndDown(long long low, long long high,
+                                   const std::function<long long(long long, long long)> &countOf) {
+  std::vector<std::string> lines;
+  long long place = 0;
+  auto called = [&](long long secret) {
+    lines.push_back(Call{low, high, secret, 0}.name() + " returned " +
+                    std::to_string(countOf(secret, place++)));
+  };
+  for (long long secret = low; secret <= high; ++secret)
+    called(secret);
+  for (long long secret = high; secret >= low; --secret)
+    called(secret);
+  return lines;
+}
+
+// The guesses of a halving search at the lower middle, or at the upper one.
+long long halvingCount(long long low, long long high, long long secret, bool upper = false) {
+  for (long long guesses = 1;; ++guesses) {
+    long long guess = low + (high - low + (upper ? 1 : 0)) / 2;
+    if (guess == secret)
+      return guesses;
+    (guess < secret ? low : high) = guess < secret ? guess + 1 : guess - 1;
+  }
+}
+
+// The bit length of a secret's place in low..
+long long bitLength(long long low, long long secret) {
+  long long length = 0;
+  for (long long place = secret - low + 1; place > 0; place /= 2)
+    ++length;
+  return length;
 }
 
 // The notes that runs of the tests left, CTest's list of the tests, and the screen that must
@@ -415,22 +446,10 @@ int main(int argc, char **argv) {
           .calls(twice(returned(1, 2, {1, 3})))
           .says({"homeInRTN(1, 2, 2, 0) returned 3: a range of 2 numbers needs at most 2 (and 1 "
                  "more count that cannot be right)"}),
-      Case("-1 after the counts of a search, in the trials of the program")
-          .counted()
-          .prints(fileText(selftests + "/mixed-counts.out"))
-          .says({"trial 1 (secret 7 in 1..10) took -1 guesses: a search takes at least 1 guess, "
-                 "and -1 (no search at all) holds only where every count is -1"}),
       Case("-1 before the counts of a search")
           .calls({"homeInRTN(1, 10, 6, 0) returned -1", call + " returned 3"})
           .says({"homeInRTN(1, 10, 6, 0) returned -1: a search takes at least 1 guess, and -1 (no "
                  "search at all) holds only where every count is -1"}),
-      Case("a count kept across the trials of the program is named with both trials")
-          .counted()
-          .lines({"Ok, I will only pick secrets between between 1 and 10(inclusive)",
-                  "Secret # 0 == 7", "   guessed in 3 guesses", "Secret # 1 == 7",
-                  "   guessed in 11 guesses"})
-          .says({"homeInRTN(1, 10, 7, 0) returned 3 for trial 0, then 11 for trial 1: a count kept "
-                 "from one call to the next, as in a static"}),
       Case("a count kept from one call to the next")
           .calls({"homeInRTN(5, 5, 5, 0) returned 1", "homeInRTN(5, 5, 5, 0) returned 2"})
           .says({"homeInRTN(5, 5, 5, 0) returned 1, then 2 when called again: a count kept from "
@@ -491,27 +510,74 @@ int main(int argc, char **argv) {
           .says({"3 of the secrets of 1..10 took exactly 2 guesses, but a second guess can name at "
                  "most 2 numbers: each guess names one number, and higher or lower leaves two ways "
                  "on"}),
-      Case("every trial is judged, however far past what the checker keeps of the output")
-          .counted()
-          .prints(tenDefaultRuns + fileText(selftests + "/mixed-counts.out"))
-          .says({"trial 0 (secret 360 in 1..1024) took -1 guesses: a search takes at least 1 "
-                 "guess, and -1 (no search at all) holds only where every count is -1"}),
       Case("counts that fill each level to its bound pass")
           .callText(fileText(selftests + "/counts-at-bound.out")),
       Case("counts that vary from call to call pass")
           .callText(fileText(selftests + "/counts-varying.out")),
+      // Counts that vary: judged by what a search's luck gives, where no count of the run holds
+      // them to one search, not even on a range whose two rounds happen to agree; and the calls at
+      // every other place, where each is one search's.
+      Case("a range whose rounds agree is not held to one search where others of the run vary")
+          .calls(twice(returned(1, 2, {1, 1})))
+          .callText(fileText(selftests + "/counts-varying.out")),
+      Case("counts that vary and take fewer guesses than any search's luck gives fail")
+          .calls(upAndDown(1, 1024, [](long long, long long place) { return 1 + place % 2; }))
+          .says({"over every secret of 1..1024, each called twice, your guesser took 1.5 guesses "
+                 "on average; no search takes fewer than 9.01 on average there, and the luck of "
+                 "its draws takes it below 8.79 less than once in a billion: each count must be "
+                 "the guesses of its own call"}),
+      Case("a halving that stops a guess short on every second call falls below what luck gives")
+          .calls(upAndDown(1, 1024,
+                           [](long long secret, long long place) {
+                             long long count = halvingCount(1, 1024, secret);
+                             return place % 2 == 1 && count == 10 ? 9 : count;
+                           }))
+          .says({"over every secret of 1..1024, each called twice, your guesser took 8.76 guesses "
+                 "on average; no search takes fewer than 9.01 on average there, and the luck of "
+                 "its draws takes it below 8.79 less than once in a billion: each count must be "
+                 "the guesses of its own call"}),
+      Case("more calls within a count than a search's luck gives fail")
+          .calls(upAndDown(1, 1024,
+                           [](long long secret, long long place) {
+                             return secret <= 767 ? 9 : secret < 1024 || place < 1024 ? 11 : 12;
+                           }))
+          .says({"over every secret of 1..1024, each called twice, 1534 of its 2048 calls took at "
+                 "most 9 guesses; a search names at most 511 of 1024 numbers with that many, and "
+                 "the luck of its draws takes more than 1247 of the calls there less than once in "
+                 "a billion: each guess names one number, and higher or lower leaves two ways on"}),
+      Case("a count that switches with the order of the calls fails")
+          .calls(upAndDown(
+              1, 1024,
+              [](long long secret, long long place) { return bitLength(1, secret) + place % 2; }))
+          .says(
+              {"over every secret of 1..1024, each called twice, which of a secret's first two "
+               "calls took more guesses switched from one secret to the next 1023 times in 1023; "
+               "where a search's draws do not depend on the calls before, it switches about half "
+               "the time, and fewer than 408 or more than 615 times less than once in a billion: "
+               "the count depends on the calls before it, as on a static that the guesser keeps"}),
+      Case("a search that switches between two middles on every call keeps the rules at every "
+           "other call")
+          .calls(upAndDown(1, 1024,
+                           [](long long secret, long long place) {
+                             return halvingCount(1, 1024, secret, place % 2 == 1);
+                           })),
+      Case("secrets drawn at random that take fewer guesses than any search's luck gives fail")
+          .calls([] {
+            std::vector<std::string> lines = {"secrets drawn at random from 1..10"};
+            for (long long secret = 1; secret <= 1000; ++secret)
+              lines.push_back(Call{1, 10, secret % 10 + 1, 0}.name() + " returned " +
+                              (secret / 10 % 2 ? "1" : "2"));
+            return lines;
+          }())
+          .says({"over 1000 secrets drawn at random from 1..10, your guesser took 1.5 guesses on "
+                 "average; no search takes fewer than 2.9 on average there, and the luck of its "
+                 "draws takes it below 2.69 less than once in a billion: each count must be the "
+                 "guesses of its own call"}),
       Case("a print of the guesser without its line break runs on into the call's line")
           .calls({"calling " + call, "looking" + call + " returned 3"})
           .says({"the guesser printed 'looking' with no line break after it, so the harness's line "
                  "'homeInRTN(1, 10, 7, 0) returned 3' runs on after it: end each line you print "
                  "with a newline"}),
-      Case("a print of the guesser without its line break runs on into the trial's line")
-          .counted()
-          .lines({"Secret # 0 == 7", "looking   guessed in 3 guesses"})
-          .says(
-              {"trial 0 (secret 7 in 1..0) took 3 guesses: a range of 0 numbers needs at most 0",
-               "the guesser printed 'looking' with no line break after it, so the harness's line ' "
-               "  guessed in 3 guesses' runs on after it: end each line you print with a newline"}),
       Case("a call in which the program ended never returned")
           .calls({"calling " + call})
           .lines({"Error: secret is out of range. This should not happen!"})
@@ -561,11 +627,6 @@ int main(int argc, char **argv) {
       Case("a trace of the guesser's calls on its standard output is only what it printed")
           .calls(twice(returned(1, 3, {2, 1, 2})))
           .lines({"calling homeInRTN(1, 3, 1, 1)", "homeInRTN(1, 3, 1, 1) returned 99"}),
-      Case("a trace of the guesser's calls in the trials of the program is no count")
-          .counted()
-          .lines({"Ok, I will only pick secrets between between 1 and 10(inclusive)",
-                  "Secret # 0 == 7", "calling homeInRTN(1, 10, 7, 0)",
-                  "homeInRTN(1, 10, 7, 0) returned 99", "   guessed in 3 guesses"}),
       Case("a draw from rand()")
           .calls({"homeInRTN(1, 10, 5, 0) drew from rand()"})
           .says({"homeInRTN(1, 10, 5, 0) drew from rand() or seeded it: the harness draws its "
@@ -577,10 +638,12 @@ int main(int argc, char **argv) {
                  "and at a terminal it waits for typing that no prompt asked for; a guesser has "
                  "all it needs in its arguments"}),
       Case("a change of how std::cout writes numbers")
-          .calls({"homeInRTN(1, 5, 4, 0) changed how std::cout writes numbers"})
-          .says({"homeInRTN(1, 5, 4, 0) changed how std::cout writes numbers (as std::showpos or "
-                 "std::hex do), and that stays set after it returns, so the harness's lines show "
-                 "their numbers otherwise: set it back before returning, or print with printf"}),
+          .calls({"homeInRTN(1, 5, 4, 0) changed std::cout's precision, from 6 to 3 (as "
+                  "std::setprecision does)"})
+          .says({"homeInRTN(1, 5, 4, 0) changed std::cout's precision, from 6 to 3 (as "
+                 "std::setprecision does), and that stays set after it returns, so the harness's "
+                 "lines show their numbers otherwise: set it back before returning, or print with "
+                 "printf"}),
       Case("standard output closed or replaced")
           .calls({"calling homeInRTN(1, 5, 5, 0)", "homeInRTN(1, 5, 5, 0) closed standard output"})
           .exits(1)
@@ -588,23 +651,6 @@ int main(int argc, char **argv) {
               {"homeInRTN(1, 5, 5, 0) closed or replaced standard output, where the harness writes "
                "its lines, so the run could not go on: a guesser leaves the stream as it found it",
                "exit status is 1, expected 0"}),
-      Case("a count line that the guesser's format of std::cout wrote, through the program")
-          .counted()
-          .lines({"Ok, I will only pick secrets between between 1 and 10(inclusive)",
-                  "Secret # 0 == 7", "   guessed in +3 guesses"})
-          .says(
-              {"after homeInRTN(1, 10, 7, 0), called for trial 0, the harness wrote '   guessed in "
-               "+3 guesses': the guesser changed how std::cout writes numbers (as std::showpos or "
-               "std::hex do), and that stays set after it returns, so the harness's lines show "
-               "their numbers otherwise: set it back before returning, or print with printf"}),
-      Case("a trial whose count never came, as the program ended before its line")
-          .counted()
-          .lines({"Ok, I will only pick secrets between between 1 and 10(inclusive)",
-                  "Secret # 0 == 7"})
-          .exits(1)
-          .says({"homeInRTN(1, 10, 7, 0), called for trial 0, gave no count: the program ended "
-                 "with status 1 before its line '   guessed in ...', either in the guesser or with "
-                 "its output lost; its last line was 'Secret # 0 == 7'"}),
       // How near the best search a search is, where a build asks: an average past the factor
       // fails, naming both averages, and one within it passes; a guesser that makes no search
       // fails too. A build for grading wants a search of any kind, and passes one.
@@ -639,16 +685,7 @@ int main(int argc, char **argv) {
               {"the guesser answered -1 on every call of this test, and this build wants a search "
                "(REQUIRE_SEARCH=ON)"}),
       Case("a search passes where a build wants one").searchRequired().calls(equalityLast),
-      // The words of the trial driver that the rules read are those of its recorded dialogue,
-      // which the transcripts hold to main.cpp: else its trials would count for nothing here.
-      Case("the trials of a recorded dialogue are counted, each at -1")
-          .counted()
-          .searchRequired()
-          .prints(smallRun)
-          .says(
-              {"the guesser answered -1 on every call of this test, and this build wants a search "
-               "(REQUIRE_SEARCH=ON)"}),
-      Case("no search passes where no build asks for one").counted().calls({call + " returned -1"}),
+      Case("no search passes where no build asks for one").calls({call + " returned -1"}),
 
       // A tool of the tests whose output says why it failed, or why it cannot run here.
       Case("a tool of the tests that fails says why in its own words")

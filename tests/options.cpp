@@ -73,8 +73,8 @@ const Row rows[] = {
      [](Options &o, const std::string &v) { o.stdoutFile = v; }},
     {"--stdout-closed", nullptr, "start the program with its standard output closed",
      [](Options &o, const std::string &) { o.stdoutClosed = true; }},
-    {"--count-rules", nullptr, "judge every guess count that the output shows",
-     [](Options &o, const std::string &) { o.countRules = true; }},
+    {"--count-rules", nullptr, "the program is guesser_calls: judge the counts of its calls, "
+     "which it reports apart", [](Options &o, const std::string &) { o.countRules = true; }},
     {"--measure", "LOW..HIGH", "keep the counts of the calls on that range, for the summary",
      [](Options &o, const std::string &v) {
        std::size_t dots = v.find("..");
@@ -87,8 +87,6 @@ const Row rows[] = {
      "the best search's", [](Options &o, const std::string &v) {
        o.maxTimesBest = decimal("--max-times-best", v, 1, "1.5");
      }},
-    {"--call-records", nullptr, "the program is guesser_calls: read the lines of its calls apart",
-     [](Options &o, const std::string &) { o.callRecords = true; }},
     {"--require-search", nullptr, "fail where every count is -1: this build wants a search",
      [](Options &o, const std::string &) { o.requireSearch = true; }},
     {"--own-words", nullptr, "the program says why it fails: its output is the message",

@@ -13,8 +13,8 @@ struct Options {
   std::string run, input, expectedFile, test, keep, notes, skip, broken, sandbox, runAs;
   std::optional<std::string> expectedLine, lastLine, stdoutFile;
   bool stdoutClosed = false, countRules = false, requireSearch = false, ownWords = false,
-       callRecords = false, reports = false, stderrAllowed = false, emulated = false,
-       verdictOnly = false, everyProcess = false;
+       reports = false, stderrAllowed = false, emulated = false, verdictOnly = false,
+       everyProcess = false;
   int status = 0;
   double timeLimit = ::timeLimit;
   std::optional<std::pair<long long, long long>> measure;

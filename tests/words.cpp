@@ -15,6 +15,18 @@ std::string streamed(double value) {
   return shown.str();
 }
 
+std::string twoDecimals(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  std::string shown = text;
+  if (shown.find('.') != std::string::npos) {
+    shown.erase(shown.find_last_not_of('0') + 1);
+    if (shown.back() == '.')
+      shown.pop_back();
+  }
+  return shown;
+}
+
 std::string quote(const std::string &start, unsigned long long length, bool ended) {
   std::string shown = "'";
   std::size_t upTo = std::min<std::size_t>(start.size(), shownWidth);

@@ -12,6 +12,8 @@ std::string plural(unsigned long long count, const std::string &one, const std::
 
 // A number as the standard streams write it: 5, 0.25, 1.5.
 std::string streamed(double value);
+// A number to two decimals at most, without trailing zeros: 9.01, 1.5, 2.
+std::string twoDecimals(double value);
 
 // A line as a message shows it: in quotes, each byte that does not print as an escape, cut to a
 // screen's width, with how much was cut counted by the line's whole length.
