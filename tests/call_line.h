@@ -8,6 +8,8 @@
 //   homeInRTN(...) changed std::cout's <what>, as "precision, from 6 to 3 (as ... does)"
 // or, as the last line of the run, written past the guesser on the harness's own copy of it,
 //   homeInRTN(...) closed standard output
+//   homeInRTN(...) was stopped by a sanitizer after <seconds> s of processor time in it
+//   homeInRTN(...) ran out of stack
 // and ahead of calls with secrets drawn at random, as the program's trials draw them,
 //   secrets drawn at random from <low>..<high>
 #pragma once
@@ -30,6 +32,9 @@ constexpr std::string_view readInput = " read standard input";
 constexpr std::string_view changed = " changed std::cout's ";
 constexpr std::string_view closedOutput = " closed standard output";
 constexpr std::string_view drawn = "secrets drawn at random from ";
+constexpr std::string_view stoppedAfter = " was stopped by a sanitizer after ";
+constexpr std::string_view stoppedAfterEnd = " s of processor time in it";
+constexpr std::string_view outOfStack = " ran out of stack";
 } // namespace callLine
 
 // Each reads its piece of text at at and moves at past it, or leaves at where it was.

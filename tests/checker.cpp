@@ -150,7 +150,7 @@ int check(const Options &options) {
       options.sandbox.empty() ? options.command
                               : sandboxed(options.sandbox, options.sandboxShows, options.command);
   auto started = std::chrono::steady_clock::now();
-  Ending ending = run(command, options.input, options.timeLimit,
+  Ending ending = run(command, options.input, limitsOf(options.timeLimit),
                       options.stdoutFile ? &*options.stdoutFile : nullptr, options.stdoutClosed,
                       observed.out, observed.err, told, 0.25, options.runAs);
   if (ending.how == Ending::notStarted)
@@ -173,9 +173,12 @@ int check(const Options &options) {
   if (verdict.keepOutput)
     std::ofstream(expectations.keptAt, std::ios::binary) << observed.out.kept;
   if (verdict.kind == Verdict::failed) {
-    // A build that wants a search fails the guesser as shipped, and grade tells it by the note.
+    // A build that wants a search fails the guesser as shipped, and grade tells it by the note;
+    // and grade grades again a submission whose run the machine ended.
     if (options.requireSearch && observed.counts.onlyMinusOne() && !options.verdictOnly)
       notesOf(options).write(Note::unsearched, "");
+    if (verdict.unjudged)
+      notesOf(options).write(Note::unjudged, "");
     return fail(options, verdict.said, report.run.empty() ? options.run : report.run, verdict.cause,
                 verdict.reason);
   }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -420,6 +421,17 @@ void CountRules::wholeLine(std::string_view text) {
   at = 0;
   if (readCall(text, at, call)) {
     std::string_view rest = text.substr(at);
+    std::size_t from = callLine::stoppedAfter.size();
+    if (rest.substr(0, from) == callLine::stoppedAfter &&
+        rest.size() > from + callLine::stoppedAfterEnd.size() &&
+        rest.substr(rest.size() - callLine::stoppedAfterEnd.size()) == callLine::stoppedAfterEnd) {
+      stopped = std::atof(std::string(rest.substr(from)).c_str());
+      return;
+    }
+    if (rest == callLine::outOfStack) {
+      ranOutOfStack = true;
+      return;
+    }
     if (rest == callLine::drewFromRand && !drew) {
       drew = true;
       forbidden.push_back(call.name() +

@@ -34,6 +34,14 @@ constexpr std::string_view noSearchYet = "answers -1 on every call: it makes no 
 // another test saw.
 constexpr std::string_view minusOneHere = "the guesser answered -1 on every call of this test";
 
+// A call that a sanitizer stopped after this much processor time in it ran a loop that never
+// ends, until an int that it counts with overflowed: 2^31 rounds take longer on any machine, and
+// a midpoint or a bound that overflows takes no time at all.
+constexpr double endlessSeconds = 0.1;
+// What a crash means where the stack ran out.
+constexpr std::string_view stackRanOut =
+    "its stack ran out, from a recursion too deep or a local array too large for the stack";
+
 // A call's count, and its place among the calls of the run, from 0.
 struct Taken {
   long long count;
@@ -96,8 +104,11 @@ public:
 
   bool onlyMinusOne() const { return counted && !searched; }
 
-  // The call that the run ended or stopped in, if any.
+  // The call that the run ended or stopped in, if any; how long a sanitizer let it run, in
+  // seconds of processor time, where one stopped it, and whether its stack ran out.
   std::string openCall() const { return calling; }
+  double stoppedAfter() const { return stopped; }
+  bool outOfStack() const { return ranOutOfStack; }
 
   // How many calls returned a count, and when the last did, for a run that did not end.
   unsigned long long returnedCalls() const { return returned; }
@@ -109,6 +120,8 @@ public:
 
 private:
   std::string calling;
+  double stopped = 0;
+  bool ranOutOfStack = false;
   bool counted = false, searched = false;
   unsigned long long returned = 0;
   std::chrono::steady_clock::time_point lastReturnedAt;

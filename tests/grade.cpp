@@ -60,7 +60,7 @@ struct Graded {
   std::vector<int> points;                       // a step
   std::vector<std::vector<std::string>> reasons; // none where the step earned its points
   std::vector<std::size_t> testCounts;
-  std::optional<Spread> measured; // over 1..1024, where those tests passed
+  std::optional<Spread> measured; // over 1..1024, where the search is right
   std::string firstReason;
   double seconds = 0;
 
@@ -342,11 +342,11 @@ Graded grade(const Submission &submission, const Worker &worker, int jobs) {
         }
       break;
     }
-  // Its counts over 1..1024 wherever they passed, right in every step or not.
-  if (notes.searched && notes.measured)
-    graded.measured = notes.measured;
-  if (graded.total() == maximum() && graded.measured) {
+  // Its counts over 1..1024, and the report beside the best, for a right search alone: a wrong
+  // one's average means nothing.
+  if (graded.total() == maximum() && notes.searched && notes.measured) {
     graded.kind = Graded::right;
+    graded.measured = notes.measured;
   } else if (notes.unsearched && !notes.searched) {
     graded.kind = Graded::unsearched;
     if (graded.firstReason.empty())

@@ -29,8 +29,24 @@
 #include <io.h>
 #include <stdlib.h>
 #else
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__GNUC__) && !defined(_WIN32)
+// The sanitizers' runtime, where the build links one, calls this before it ends the program.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
 #endif
 
 // The calls on file descriptors, by the names that each system gives them; functions, not
@@ -82,6 +98,89 @@ struct Seen {
   long inputAt = std::ftell(stdin); // where a read of any kind moves it from (to -1 on Windows)
 };
 
+// The lines that a call says of itself where it ends the program, made before the call, for the
+// sanitizers' runtime and the handler of a crash, where only plain writes may run: that a
+// sanitizer stopped it after so much processor time, and that its stack ran out.
+struct Open {
+  bool calling = false;
+  int records = -1;
+  char stopped[128] = "";
+  char ranOutOfStack[128] = "";
+  std::clock_t began = 0;
+};
+Open openCall;
+
+extern "C" void sayStopped() {
+  if (!openCall.calling)
+    return;
+  char line[256];
+  int length = std::snprintf(line, sizeof line, "%s%.2f%s\n", openCall.stopped,
+                             static_cast<double>(std::clock() - openCall.began) / CLOCKS_PER_SEC,
+                             std::string(callLine::stoppedAfterEnd).c_str());
+  if (length > 0 && descriptor::write(openCall.records, line, static_cast<unsigned>(length)) < 0) {
+  }
+}
+
+#if !defined(_WIN32) && !defined(ADDRESS_SANITIZER)
+// The lowest address of the stack, as its limit allows, where the system tells; else 0.
+std::uintptr_t stackFloor = 0;
+
+// A crash where the stack pointer, or the address that faulted, is at the end of the stack or past
+// it says that the stack ran out, and then ends the program by the signal as before.
+extern "C" void onCrash(int signal, siginfo_t *info, void *context) {
+  std::uintptr_t fault = reinterpret_cast<std::uintptr_t>(info->si_addr), pointer = fault;
+#if defined(__linux__) && defined(__x86_64__)
+  pointer =
+      static_cast<std::uintptr_t>(static_cast<ucontext_t *>(context)->uc_mcontext.gregs[REG_RSP]);
+#elif defined(__linux__) && defined(__aarch64__)
+  pointer = static_cast<std::uintptr_t>(static_cast<ucontext_t *>(context)->uc_mcontext.sp);
+#else
+  (void)context;
+#endif
+  const std::uintptr_t near = 1 << 20, far = std::uintptr_t(1) << 30;
+  auto atEnd = [&](std::uintptr_t address) {
+    return address < stackFloor + near && address + far > stackFloor;
+  };
+  if (openCall.calling && stackFloor != 0 && (atEnd(fault) || atEnd(pointer)) &&
+      descriptor::write(openCall.records, openCall.ranOutOfStack,
+                        static_cast<unsigned>(std::strlen(openCall.ranOutOfStack))) < 0) {
+  }
+  std::signal(signal, SIG_DFL); // the fault again, now by the signal's own action
+}
+
+// The handler of a crash, on a stack of its own, which a stack that ran out leaves it.
+void sayWhereStackRunsOut() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return;
+  std::uintptr_t top = reinterpret_cast<std::uintptr_t>(&limit);
+#ifdef __linux__
+  // The top of the stack's mapping, above the arguments and the environment.
+  if (std::FILE *maps = std::fopen("/proc/self/maps", "r")) {
+    char line[512];
+    while (std::fgets(line, sizeof line, maps))
+      if (std::strstr(line, "[stack]")) {
+        const char *dash = std::strchr(line, '-');
+        if (dash)
+          top = static_cast<std::uintptr_t>(std::strtoull(dash + 1, nullptr, 16));
+      }
+    std::fclose(maps);
+  }
+#endif
+  stackFloor = top - static_cast<std::uintptr_t>(limit.rlim_cur);
+  static char handlerStack[1 << 16];
+  stack_t own{};
+  own.ss_sp = handlerStack;
+  own.ss_size = sizeof handlerStack;
+  struct sigaction action {};
+  action.sa_sigaction = onCrash;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  sigemptyset(&action.sa_mask);
+  if (sigaltstack(&own, nullptr) == 0)
+    sigaction(SIGSEGV, &action, nullptr);
+}
+#endif
+
 // Writes a line of call_line.h after all that the guesser printed before it.
 void record(const Seen &seen, const std::string &line) {
   std::cout.flush();
@@ -130,7 +229,15 @@ void call(int low, int high, int secret, int guessCount, Seen &seen) {
   std::srand(seed);
   std::ios format(nullptr);
   format.copyfmt(std::cout);
+  std::snprintf(openCall.stopped, sizeof openCall.stopped, "%s%s", name.c_str(),
+                std::string(callLine::stoppedAfter).c_str());
+  std::snprintf(openCall.ranOutOfStack, sizeof openCall.ranOutOfStack, "%s%s\n", name.c_str(),
+                std::string(callLine::outOfStack).c_str());
+  openCall.records = seen.records;
+  openCall.began = std::clock();
+  openCall.calling = true;
   int answer = callGuesser(low, high, secret, guessCount);
+  openCall.calling = false;
   if (!outputKept(seen)) {
     std::string said = name + std::string(callLine::closedOutput) + "\n";
     if (descriptor::write(seen.records, said.data(), static_cast<unsigned>(said.size())) < 0)
@@ -172,6 +279,13 @@ int main(int argc, char **argv) {
     return 2;
   }
   Seen seen;
+#if defined(__GNUC__) && !defined(_WIN32)
+  if (__sanitizer_set_death_callback)
+    __sanitizer_set_death_callback(sayStopped);
+#endif
+#if !defined(_WIN32) && !defined(ADDRESS_SANITIZER)
+  sayWhereStackRunsOut();
+#endif
   for (int first = 1; first < argc; first += 4) {
     int low = std::stoi(argv[first]);
     int high = std::stoi(argv[first + 1]);

@@ -31,53 +31,95 @@ Verdict skipped(const std::string &reason) {
   return verdict;
 }
 
-// A run that did not end by itself, at the time limit or by a signal: it failed for that alone,
-// and where it was then matters.
+// What a call that never returns is said to be, whatever ended it: the cause that puts such
+// tests together, and the start of each of their messages.
+const std::string neverReturned = "a call of the guesser never returned";
+std::string callNeverReturned(const std::string &call) { return call + " never returned: "; }
+
+// A run that did not end by itself, at a limit or by a signal: it failed for that alone, and where
+// it was then matters.
 Verdict unended(const Expectations &expectations, const Observed &observed, const Ending &ending,
                 const Report &report, double lastReturned, const std::string &inRun,
                 const std::string &stopped) {
   const CountRules &counts = observed.counts;
   std::string inCall = expectations.countRules ? counts.openCall() : "";
-  std::string limit = streamed(expectations.timeLimit);
+  Limits limits = limitsOf(expectations.timeLimit);
   std::string first, cause;
-  if (ending.how == Ending::timedOut) {
-    std::string awaited = !inCall.empty()            ? inCall + " did not return"
-                          : !report.awaiting.empty() ? report.awaiting
-                                                     : "the program did not end";
-    cause = (!inCall.empty() ? "a call of the guesser did not return" : awaited) + " within " +
-            limit + " s";
-    if (inCall.empty() || counts.returnedCalls() == 0) {
-      first = awaited + " within " + limit + " s " + inRun + stopped;
-    } else if (lastReturned >= 0.9 * expectations.timeLimit) {
-      // The limit is the whole run's: how far the calls had got tells too slow from hung. The
-      // time of a call is when its line was read, which may lag the limit a little.
-      cause = "the run did not end within " + limit +
-              " s: calls of the guesser returned until the time ran out, too slow for the calls "
-              "of the test";
-      first = "the run did not end within " + limit +
-              " s: " + plural(counts.returnedCalls(), "call", "calls") +
+  bool unjudged = false;
+  if (ending.how == Ending::timedOut && ending.limit == Ending::processor) {
+    std::string used = streamed(limits.processor) + " s of processor time";
+    std::string awaited = !report.awaiting.empty() ? report.awaiting : "the program did not end";
+    if (inCall.empty()) {
+      cause = awaited + " within " + used;
+      first = cause + " " + inRun + stopped;
+    } else if (counts.returnedCalls() == 0) {
+      cause = neverReturned;
+      first = callNeverReturned(inCall) + "it used the run's " + used + " " + inRun + stopped;
+    } else if (lastReturned >= 0.9 * ending.wallSeconds) {
+      // How far the calls had got tells too slow from hung: the time of a call is when its line
+      // was read, which may lag the end a little.
+      cause = "the run used its " + used +
+              ": calls of the guesser returned until the time ran out, too slow for the calls of "
+              "the test";
+      first = "the run used its " + used + ": " + plural(counts.returnedCalls(), "call", "calls") +
               " of the guesser returned until the time ran out, and " + inCall +
               " had not returned then " + inRun + stopped;
     } else {
-      first = "the run did not end within " + limit +
-              " s: " + plural(counts.returnedCalls(), "call", "calls") +
-              " of the guesser returned, the last " + seconds(lastReturned) +
-              " s into the run, and then " + inCall + " did not return in the " +
-              seconds(expectations.timeLimit - lastReturned) + " s left " + inRun + stopped;
+      cause = neverReturned;
+      first = callNeverReturned(inCall) + "it used the rest of the run's " + used + ", after " +
+              plural(counts.returnedCalls(), "call", "calls") + " of the guesser returned, " +
+              inRun + stopped;
     }
+  } else if (ending.how == Ending::timedOut && ending.limit == Ending::waiting) {
+    std::string waited = "waited " + streamed(limits.waiting) +
+                         " s, asleep or waiting for input or for another process,";
+    if (!inCall.empty()) {
+      cause = neverReturned;
+      first = callNeverReturned(inCall) + "the program " + waited.substr(0, waited.find(',')) +
+              " in it," + waited.substr(waited.find(',') + 1) + " " + inRun + stopped;
+    } else if (!report.awaiting.empty()) {
+      cause = report.awaiting + ": the run " + waited.substr(0, waited.find(',')) + " for it";
+      first = cause + " " + inRun + stopped;
+    } else {
+      cause = "the program did not end: it " + waited.substr(0, waited.find(','));
+      first = "the program did not end: it " + waited + " " + inRun + stopped;
+    }
+  } else if (ending.how == Ending::timedOut) {
+    // Neither the processor time nor the waiting of the run reached its limit: the machine did not
+    // run it, or something stopped it, and what it would do cannot be judged.
+    unjudged = true;
+    cause = "the run took " + streamed(limits.wall) +
+            " s on the wall clock without using its processor time or waiting its limit: the "
+            "machine was too busy to run it, or it was stopped from outside, so it cannot be "
+            "judged; run it again";
+    first = "the run took " + streamed(limits.wall) + " s on the wall clock " + inRun + ", using " +
+            seconds(ending.processorSeconds) + " s of processor time and waiting " +
+            seconds(ending.waitedSeconds) +
+            " s: the machine was too busy to run it, or it was stopped from outside, so it cannot "
+            "be judged; run it again" +
+            stopped;
   } else {
     cause = "the program was killed by " + explainSignal(ending.signal);
-    first = cause + (inCall.empty() ? "" : " in " + inCall) + " " + inRun + stopped;
+    std::string where = inCall.empty() ? "" : " in " + inCall;
+    if (ending.signal == signalNumber("SIGSEGV") && counts.outOfStack()) {
+      cause = "the program was killed by SIGSEGV: " + std::string(stackRanOut);
+      first = "the program was killed by SIGSEGV" + where + " " + inRun + ": " +
+              std::string(stackRanOut) + stopped;
+    } else {
+      first = cause + where + " " + inRun + stopped;
+    }
   }
   std::vector<std::string> said = {first};
-  if (ending.how == Ending::timedOut && expectations.emulated)
+  if (ending.how == Ending::timedOut && ending.limit == Ending::processor && expectations.emulated)
     said.push_back("under an emulator a run can take many times as long: configure with " +
                    std::string(scaleOption) + " to multiply every time limit");
   if (observed.err.bytes > 0) {
     said.push_back("its standard error begins:");
     append(said, observed.err.start());
   }
-  return failed(said, cause);
+  Verdict verdict = failed(said, cause);
+  verdict.unjudged = unjudged;
+  return verdict;
 }
 
 } // namespace
@@ -139,18 +181,33 @@ Verdict judge(const Expectations &expectations, const Observed &observed, const 
   // Standard error first: what a sanitizer says there is the cause of what follows.
   bool errorsShown = false;
   std::string finding = ending.status != 0 ? err.finding() : "";
-  if (!finding.empty())
+  // A loop that never ends runs until an int that it counts with overflows, where the sanitizer
+  // stops it: a call that never returned, as where a time limit ends it first. A midpoint or a
+  // bound that overflows does so at once.
+  bool endlessLoop = !inCall.empty() && counts.stoppedAfter() >= endlessSeconds &&
+                     finding.find("signed integer overflow") != std::string::npos;
+  if (endlessLoop) {
+    said.push_back(callNeverReturned(inCall) + "it ran " + seconds(counts.stoppedAfter()) +
+                   " s of processor time until an int overflowed, as a count or a bound does "
+                   "in a loop that never ends, and a sanitizer stopped it there: " +
+                   quote(finding, finding.size(), true));
+    verdict.cause = neverReturned;
+  } else if (!finding.empty()) {
+    std::string ranOut =
+        finding.find("stack-overflow") != std::string::npos ? ": " + std::string(stackRanOut) : "";
     said.push_back("a sanitizer stopped the program" + (inCall.empty() ? "" : " in " + inCall) +
-                   ": " + quote(finding, finding.size(), true));
+                   ": " + quote(finding, finding.size(), true) + ranOut);
+  }
   if (err.bytes > 0 && !expectations.stderrAllowed) {
     said.push_back("standard error should be empty but holds:");
     append(said, err.start());
     errorsShown = true;
   }
   std::string status = std::to_string(ending.status);
-  if (!inCall.empty()) {
-    said.push_back(inCall + " never returned: the program ended with status " + status + " in it" +
-                   stopped);
+  if (endlessLoop) {
+  } else if (!inCall.empty()) {
+    said.push_back(callNeverReturned(inCall) + "the program ended with status " + status +
+                   " in it" + stopped);
   } else if (expectations.outputSeen && expectations.lastLine) {
     if (auto problem = patternProblem(*expectations.lastLine))
       return failed({"the pattern '" + *expectations.lastLine + "' cannot be read: " + *problem});

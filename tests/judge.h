@@ -79,6 +79,8 @@ struct Verdict {
   bool keepOutput = false; // the output differs, and the message says it is kept at keptAt
   // The reason for the summary after the tests, where it is not the message's first lines.
   std::string reason;
+  // The machine, not the program, ended the run: what the program would do cannot be judged.
+  bool unjudged = false;
 };
 
 // The verdict on a run: how it ended, what it printed, and what a script said of it.

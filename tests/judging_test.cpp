@@ -128,8 +128,17 @@ struct Case {
     ending.signal = signal;
     return *this;
   }
-  Case &timesOut(double lastCallReturned = 0) {
+  // At the limit given, at the end of the limits of a run of 5 s; the last call of the guesser
+  // returned so many seconds into the run.
+  Case &timesOut(double lastCallReturned = 0, Ending::Limit limit = Ending::processor) {
     ending.how = Ending::timedOut;
+    ending.limit = limit;
+    Limits limits = limitsOf(5);
+    ending.processorSeconds = limit == Ending::processor ? limits.processor : 0.02;
+    ending.waitedSeconds = limit == Ending::waiting ? limits.waiting : 0;
+    ending.wallSeconds = limit == Ending::wall      ? limits.wall
+                         : limit == Ending::waiting ? limits.waiting
+                                                    : limits.processor;
     lastReturned = lastCallReturned;
     return *this;
   }
@@ -384,23 +393,38 @@ int main(int argc, char **argv) {
           .expected("", "empty.in")
           .lines({"still here"})
           .timesOut()
-          .says({"the program did not end within 5 s in the run misbehave < empty.in; its last "
-                 "line was 'still here'"}),
+          .says({"the program did not end within 5 s of processor time in the run misbehave < "
+                 "empty.in; its last line was 'still here'"}),
+      Case("a run that waits past its limit says how long it waited")
+          .expected("", "empty.in")
+          .lines({"still here"})
+          .timesOut(0, Ending::waiting)
+          .says({"the program did not end: it waited 30 s, asleep or waiting for input or for "
+                 "another process, in the run misbehave < empty.in; its last line was 'still "
+                 "here'"}),
+      Case("a run that the wall clock ends cannot be judged, and says so")
+          .expected("", "empty.in")
+          .lines({"still here"})
+          .timesOut(0, Ending::wall)
+          .says({"the run took 120 s on the wall clock in the run misbehave < empty.in, using "
+                 "0.02 s of processor time and waiting 0.00 s: the machine was too busy to run "
+                 "it, or it was stopped from outside, so it cannot be judged; run it again; its "
+                 "last line was 'still here'"}),
       Case("a time-out under an emulator says how to give every run more time")
           .expected("", "empty.in")
           .emulated()
           .lines({"still here"})
           .timesOut()
-          .says({"the program did not end within 5 s in the run misbehave < empty.in; its last "
-                 "line was 'still here'",
+          .says({"the program did not end within 5 s of processor time in the run misbehave < "
+                 "empty.in; its last line was 'still here'",
                  "under an emulator a run can take many times as long: configure with "
                  "-DTIME_LIMIT_SCALE=<factor> to multiply every time limit"}),
       Case("a time-out shows the start of standard error")
           .expected("", "empty.in")
           .complains("spewing")
           .timesOut()
-          .says({"the program did not end within 5 s in the run misbehave < empty.in; it printed "
-                 "nothing",
+          .says({"the program did not end within 5 s of processor time in the run misbehave < "
+                 "empty.in; it printed nothing",
                  "its standard error begins:", "  'spewing'"}),
       Case("a program killed by a signal is named so, with what the signal means")
           .expected("", "empty.in")
@@ -588,22 +612,42 @@ int main(int argc, char **argv) {
           .calls({"calling " + widestCall})
           .lines({"looking"})
           .timesOut()
-          .says({"homeInRTN(1, 2147483647, 2147483647, 0) did not return within 5 s in the run "
-                 "misbehave < empty.in; its last line was 'looking'"}),
+          .says({"homeInRTN(1, 2147483647, 2147483647, 0) never returned: it used the run's 5 s of "
+                 "processor time in the run misbehave < empty.in; its last line was 'looking'"}),
+      Case("a call that waits past the limit never returned")
+          .calls({"calling " + widestCall})
+          .timesOut(0, Ending::waiting)
+          .says({"homeInRTN(1, 2147483647, 2147483647, 0) never returned: the program waited 30 s "
+                 "in it, asleep or waiting for input or for another process, in the run "
+                 "misbehave < empty.in; it printed nothing"}),
+      Case("a loop that runs until its count overflows never returned, as where a limit ends it")
+          .calls({"calling " + widestCall,
+                  widestCall + " was stopped by a sanitizer after 1.52 s of processor time in it"})
+          .stderrAllowed()
+          .complains("/src/main.cpp:14:7: runtime error: signed integer overflow: 2147483647 + 1 "
+                     "cannot be represented in type 'int'")
+          .exits(1)
+          .says({"homeInRTN(1, 2147483647, 2147483647, 0) never returned: it ran 1.52 s of "
+                 "processor time until an int overflowed, as a count or a bound does in a loop "
+                 "that never ends, and a sanitizer stopped it there: 'main.cpp:14:7: runtime "
+                 "error: signed integer overflow: 2147483647 + 1 cannot be represented in type "
+                 "'int''",
+                 "its standard error begins:",
+                 "  '/src/main.cpp:14:7: runtime error: signed integer overflow: 2147483647 + 1 "
+                 "cannot be represented in type 'int''"}),
       Case("calls that returned before one that hangs are counted, and when the last did")
           .calls({"homeInRTN(1, 10, 3, 0) returned 2", "homeInRTN(1, 10, 4, 0) returned 3",
                   "calling " + call})
           .timesOut(0.01)
-          .says(
-              {"the run did not end within 5 s: 2 calls of the guesser returned, the last 0.01 s "
-               "into the run, and then homeInRTN(1, 10, 7, 0) did not return in the 4.99 s left in "
-               "the run misbehave < empty.in; it printed nothing"}),
+          .says({"homeInRTN(1, 10, 7, 0) never returned: it used the rest of the run's 5 s of "
+                 "processor time, after 2 calls of the guesser returned, in the run misbehave < "
+                 "empty.in; it printed nothing"}),
       Case("calls that went on returning until the time ran out are a search too slow")
           .calls(slowCalls)
           .timesOut(4.6)
-          .says({"the run did not end within 5 s: 250 calls of the guesser returned until the time "
-                 "ran out, and homeInRTN(1, 10, 7, 0) had not returned then in the run misbehave < "
-                 "empty.in; it printed nothing"}),
+          .says({"the run used its 5 s of processor time: 250 calls of the guesser returned until "
+                 "the time ran out, and homeInRTN(1, 10, 7, 0) had not returned then in the run "
+                 "misbehave < empty.in; it printed nothing"}),
       Case("a crash is named with the call it happened in")
           .calls({"calling " + call})
           .killedBy(SIGSEGV)
@@ -611,6 +655,27 @@ int main(int argc, char **argv) {
               {"the program was killed by SIGSEGV (a bad memory access: a null or stray pointer, "
                "an index out of bounds, or recursion without end) in homeInRTN(1, 10, 7, 0) in the "
                "run misbehave < empty.in; it printed nothing"}),
+      Case("a crash where the stack ran out says so")
+          .calls({"calling " + call, call + " ran out of stack"})
+          .killedBy(SIGSEGV)
+          .says({"the program was killed by SIGSEGV in homeInRTN(1, 10, 7, 0) in the run "
+                 "misbehave < empty.in: its stack ran out, from a recursion too deep or a local "
+                 "array too large for the stack; it printed nothing"}),
+      Case("a sanitizer that saw the stack run out says so")
+          .calls({"calling " + call})
+          .stderrAllowed()
+          .complains("==7==ERROR: AddressSanitizer: stack-overflow on address 0x7ffd3f2b8ff8 (pc "
+                     "0x55d5 bp 0x7ffd sp 0x7ffd T0)")
+          .exits(1)
+          .says({"a sanitizer stopped the program in homeInRTN(1, 10, 7, 0): '==7==ERROR: "
+                 "AddressSanitizer: stack-overflow on address 0x7ffd3f2b8ff8 (pc 0x55d5 bp 0x7ffd "
+                 "sp 0x7ffd T0)': its stack ran out, from a recursion too deep or a local array "
+                 "too large for the stack",
+                 "homeInRTN(1, 10, 7, 0) never returned: the program ended with status 1 in it; it "
+                 "printed nothing",
+                 "its standard error begins:",
+                 "  '==7==ERROR: AddressSanitizer: stack-overflow on address 0x7ffd3f2b8ff8 (pc "
+                 "0x55d5 bp 0x7ffd sp 0x7ffd T0)'"}),
       Case("a sanitizer's finding is named with the call it happened in, and its file's line")
           .calls({"calling " + widestCall})
           .complains("/src/main.cpp:19:19: runtime error: signed integer overflow: 2147483647 + 1 "

@@ -10,8 +10,8 @@
 
 namespace {
 
-const char *const extensions[] = {".started",  ".failed",     ".skipped",
-                                  ".searched", ".unsearched", ".measured"};
+const char *const extensions[] = {".started",    ".failed",   ".skipped", ".searched",
+                                  ".unsearched", ".measured", ".unjudged"};
 
 } // namespace
 
@@ -72,6 +72,8 @@ RunNotes readRunNotes(const std::string &folder) {
       notes.searched = true;
     else if (kind == Note::measured)
       notes.measured = fromNote(reason);
+    else if (kind == Note::unjudged)
+      notes.unjudged.insert(test);
   }
   return notes;
 }

@@ -12,6 +12,7 @@ enum class Note {
   searched,   // a test of the guesser saw it search
   unsearched, // a test of the guesser saw it answer -1 on every call
   measured,   // the counts of the calls on the measured range (best_search.h)
+  unjudged,   // the machine, not the program, ended the run: it failed for no fault of the program
 };
 
 // The file's extension, as ".failed"; and the kind of a note by it, where it is one.

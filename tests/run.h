@@ -7,18 +7,42 @@
 // left (run_posix.cpp). On Windows a job object does it (run_windows.cpp).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
 
-// How a program ended: by itself with a status, killed by a signal, or at the time limit.
+// The limits of a run, in seconds, as contest judges set theirs: the processor time of the program
+// and of all it started, which a machine in trouble does not use up; the time that it may spend
+// waiting, where none of its processes runs or can run (asleep, or waiting for input or another
+// process); and the wall clock, which only a machine too busy to run it, or a program stopped from
+// outside, reaches.
+struct Limits {
+  double processor, waiting, wall;
+};
+// The limits that a time limit of so many seconds of processor time gives, by the factors that the
+// build gives (tests/CMakeLists.txt).
+#if !defined(WAITING_FACTOR) || !defined(WALL_FACTOR) || !defined(LEAST_WALL)
+#error "the build gives WAITING_FACTOR, WALL_FACTOR and LEAST_WALL, the factors of the limits"
+#endif
+inline Limits limitsOf(double processorSeconds) {
+  return {processorSeconds, WAITING_FACTOR * processorSeconds,
+          std::max(WALL_FACTOR * processorSeconds, static_cast<double>(LEAST_WALL))};
+}
+
+// How a program ended: by itself with a status, killed by a signal, or at a limit.
 struct Ending {
   // guardLost: the guard of the run ended before it could tell how the program ended, as SIGKILL
   // from the program can end it.
   enum How { exited, killed, timedOut, guardLost, notStarted } how = notStarted;
+  // The limit that a run that timed out reached.
+  enum Limit { processor, waiting, wall } limit = processor;
   int status = 0;
   int signal = 0;          // where killed (see signals.h)
   long maxResidentKiB = 0; // of the program and what it waited for, where the system says
+  // The processor time that the program and all it started used, the time it spent waiting and
+  // on the wall clock, in seconds, where the system says.
+  double processorSeconds = 0, waitedSeconds = 0, wallSeconds = 0;
   // What the program left running after it ended, each by its command line, where the system
   // tells (Linux); all of it has been ended since.
   std::vector<std::string> left;
@@ -47,13 +71,13 @@ struct Told {
 
 // Runs the command with its standard input from the file input (none where it is empty), its
 // standard output to out, or to the file stdoutFile, or closed, and its standard error to err. At
-// the limit, in seconds, the program and all it started are asked to end, and ended a second
-// later. The program runs in a session of its own, with no terminal to write to. What the
-// program left running is named after a grace of that many seconds, in which what is already
-// ending can end, as a guard below whose checker was killed does. Where a user is named, the
-// program runs as that user (POSIX systems, for a checker that runs as root), who can neither
-// signal the checker nor write what it does not own.
-Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
+// a limit the program and all it started are asked to end, and ended a second later. The program
+// runs in a session of its own, with no terminal to write to. What the program left running is
+// named after a grace of that many seconds, in which what is already ending can end, as a guard
+// below whose checker was killed does. Where a user is named, the program runs as that user (POSIX
+// systems, for a checker that runs as root), who can neither signal the checker nor write what it
+// does not own.
+Ending run(const std::vector<std::string> &command, const std::string &input, const Limits &limits,
            const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err,
            const Told *told = nullptr, double grace = 0.25, const std::string &user = "");
 

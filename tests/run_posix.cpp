@@ -3,12 +3,15 @@
 // write end only the checker holds: that pipe closes when the checker is done with the run, and
 // when the checker ends, even by SIGKILL, and the guard then ends all that the program started.
 // On Linux the guard is the subreaper of the program, so whatever the program starts stays below
-// it, whatever group or session it moves to.
+// it, whatever group or session it moves to. The guard keeps the limits of the run (run.h): on
+// Linux it reads the processor time and the state of each process below it from /proc; elsewhere
+// each process has its own limit of processor time, and all time counts as waiting.
 #include "run.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -37,10 +40,14 @@ struct Started {
   int noSubreaper;
 };
 
-// What the guard tells the checker of the program's end.
+// What the guard tells the checker of the program's end: how it ended, what it used, and the
+// limit at which the guard ended it, where it did.
 struct Exit {
   int status;
   long maxResidentKiB;
+  double processorSeconds, waitedSeconds, wallSeconds;
+  bool limited;
+  Ending::Limit limit;
 };
 
 // The checker's end of the pipe to the guard, and the guard, for a signal that ends the checker.
@@ -90,12 +97,18 @@ std::string readProc(const std::string &path) {
 }
 #endif
 
-// The processes below root that have not ended, each with its command line; on Linux only.
-std::map<pid_t, std::string> descendants(pid_t root) {
-  std::map<pid_t, std::string> below;
+// A process as /proc tells it: its parent, its state, and its processor time and that of the
+// children it waited for, in clock ticks.
+struct Process {
+  pid_t parent;
+  char state;
+  double ticks;
+};
+
+// Every process of the machine; on Linux only.
+std::map<pid_t, Process> processes() {
+  std::map<pid_t, Process> all;
 #ifdef __linux__
-  std::multimap<pid_t, pid_t> children;
-  std::map<pid_t, bool> alive;
   if (DIR *proc = opendir("/proc")) {
     while (dirent *entry = readdir(proc)) {
       pid_t process = static_cast<pid_t>(std::atol(entry->d_name));
@@ -105,37 +118,92 @@ std::map<pid_t, std::string> descendants(pid_t root) {
       std::size_t name = text.rfind(')'); // the command's name may hold blanks and parentheses
       if (name == std::string::npos || name + 4 >= text.size())
         continue;
-      char state = text[name + 2];
-      children.emplace(static_cast<pid_t>(std::atol(text.c_str() + name + 4)), process);
-      alive[process] = state != 'Z' && state != 'X';
+      // After the name: state, parent, ..., utime, stime, cutime and cstime, the 12th to 15th.
+      const char *field = text.c_str() + name + 2;
+      Process read{0, *field, 0};
+      for (int index = 0; index < 15 && *field; ++index) {
+        if (index == 1)
+          read.parent = static_cast<pid_t>(std::atol(field));
+        if (index >= 11)
+          read.ticks += std::atof(field);
+        field = std::strchr(field, ' ');
+        field = field ? field + 1 : "";
+      }
+      all[process] = read;
     }
     closedir(proc);
   }
-  std::vector<pid_t> toVisit = {root};
+#endif
+  return all;
+}
+
+// The processes below root in the table, ended or not.
+std::vector<pid_t> below(pid_t root, const std::map<pid_t, Process> &table) {
+  std::multimap<pid_t, pid_t> children;
+  for (const auto &each : table)
+    children.emplace(each.second.parent, each.first);
+  std::vector<pid_t> found, toVisit = {root};
   while (!toVisit.empty()) {
     pid_t parent = toVisit.back();
     toVisit.pop_back();
     for (auto child = children.equal_range(parent); child.first != child.second; ++child.first) {
-      pid_t process = child.first->second;
-      toVisit.push_back(process);
-      if (!alive[process])
-        continue;
-      // The arguments end in NULs, and a path may hold blanks: the program's name is the first
-      // argument without its folders.
-      std::string line = readProc("/proc/" + std::to_string(process) + "/cmdline");
-      while (!line.empty() && line.back() == '\0')
-        line.pop_back();
-      std::size_t folders = line.rfind('/', line.find('\0'));
-      if (folders != std::string::npos)
-        line.erase(0, folders + 1);
-      std::replace(line.begin(), line.end(), '\0', ' ');
-      below[process] = line;
+      toVisit.push_back(child.first->second);
+      found.push_back(child.first->second);
     }
   }
+  return found;
+}
+
+bool ended(const Process &process) { return process.state == 'Z' || process.state == 'X'; }
+
+// The processes below root that have not ended, each with its command line; on Linux only.
+std::map<pid_t, std::string> descendants(pid_t root) {
+  std::map<pid_t, std::string> named;
+  std::map<pid_t, Process> table = processes();
+  for (pid_t process : below(root, table)) {
+    if (ended(table[process]))
+      continue;
+    // The arguments end in NULs, and a path may hold blanks: the program's name is the first
+    // argument without its folders.
+    std::string line = readProc("/proc/" + std::to_string(process) + "/cmdline");
+    while (!line.empty() && line.back() == '\0')
+      line.pop_back();
+    std::size_t folders = line.rfind('/', line.find('\0'));
+    if (folders != std::string::npos)
+      line.erase(0, folders + 1);
+    std::replace(line.begin(), line.end(), '\0', ' ');
+    named[process] = line;
+  }
+  return named;
+}
+
+// What the guard measures of the run below it: the processor time of all of it, what it waited for
+// since (where the system tells), and whether any of it runs, can run, or is held up by the
+// machine or from outside (a page to read in, a stop): not waiting by its own choice.
+struct Measured {
+  double processorSeconds;
+  bool busy;
+};
+
+Measured measure(pid_t guard) {
+  rusage reaped{};
+  getrusage(RUSAGE_CHILDREN, &reaped);
+  double seconds = static_cast<double>(reaped.ru_utime.tv_sec + reaped.ru_stime.tv_sec) +
+                   static_cast<double>(reaped.ru_utime.tv_usec + reaped.ru_stime.tv_usec) / 1e6;
+#ifdef __linux__
+  static const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
+  std::map<pid_t, Process> table = processes();
+  bool busy = false;
+  for (pid_t process : below(guard, table)) {
+    const Process &each = table[process];
+    seconds += each.ticks / ticksPerSecond;
+    busy = busy || std::strchr("RDTtW", each.state) != nullptr;
+  }
+  return {seconds, busy};
 #else
-  (void)root;
+  (void)guard;
+  return {seconds, false};
 #endif
-  return below;
 }
 
 void signalAll(pid_t program, pid_t guard, int signal) {
@@ -150,7 +218,7 @@ void signalAll(pid_t program, pid_t guard, int signal) {
 [[noreturn]] void startProgram(const std::vector<std::string> &command, const std::string &input,
                                const std::string *stdoutFile, bool stdoutClosed, int out, int err,
                                int told, const char *toldName, const std::string &user, pid_t guard,
-                               const sigset_t &mask) {
+                               const sigset_t &mask, double processorLimit) {
   // A session of its own: no terminal to write to, and its own process group, which a signal to
   // the group of CTest and the checker does not reach.
   setsid();
@@ -160,6 +228,15 @@ void signalAll(pid_t program, pid_t guard, int signal) {
     _exit(127);
 #endif
   (void)guard;
+  // Each process's own limit of processor time, a second past the run's: where the guard can read
+  // the processor time of the run, it ends the run first.
+  rlim_t seconds = static_cast<rlim_t>(std::ceil(processorLimit)) + 1;
+  rlimit processor{};
+  if (getrlimit(RLIMIT_CPU, &processor) == 0 &&
+      (processor.rlim_max == RLIM_INFINITY || processor.rlim_max > seconds + 1)) {
+    processor = {seconds, seconds + 1};
+    setrlimit(RLIMIT_CPU, &processor);
+  }
   for (int each = 1; each < NSIG; ++each)
     if (each != SIGKILL && each != SIGSTOP)
       std::signal(each, SIG_DFL);
@@ -234,7 +311,8 @@ void endAll(pid_t program, int news, bool &reported) {
     pid_t ended;
     while ((ended = wait4(-1, &status, left.empty() ? 0 : WNOHANG, &usage)) > 0)
       if (ended == program && !reported) {
-        Exit exit{status, usage.ru_maxrss};
+        // The checker gave up on the run before it ended.
+        Exit exit{status, usage.ru_maxrss, 0, 0, 0, true, Ending::wall};
         reported = write(news, &exit, sizeof exit) == sizeof exit;
       }
     if (left.empty() && ended < 0)
@@ -243,12 +321,13 @@ void endAll(pid_t program, int news, bool &reported) {
   }
 }
 
-// The guard: starts the program, tells the checker its process and how it ended, and once the
-// checker's pipe closes, ends all that is left and then itself.
+// The guard: starts the program, keeps the limits of its run, tells the checker its process and
+// how it ended, and once the checker's pipe closes, ends all that is left and then itself.
 [[noreturn]] void guard(const std::vector<std::string> &command, const std::string &input,
                         const std::string *stdoutFile, bool stdoutClosed, int out, int err,
                         int told, const char *toldName, const std::string &user, int lifelineEnd,
-                        int news, const sigset_t &mask, int graceMilliseconds) {
+                        int news, const sigset_t &mask, int graceMilliseconds,
+                        const Limits &limits) {
   // A process group of its own, which a SIGKILL or SIGSTOP to the group of CTest and the checker
   // does not reach: the guard outlives them to end the run. A Ctrl-C reaches the checker, and
   // the program may signal its parent; the guard stays to end what the program started,
@@ -268,10 +347,11 @@ void endAll(pid_t program, int news, bool &reported) {
   fcntl(childEnded[1], F_SETFL, O_NONBLOCK);
   std::signal(SIGCHLD, wakeGuard);
   pid_t self = getpid();
+  auto began = Clock::now();
   pid_t program = fork();
   if (program == 0)
     startProgram(command, input, stdoutFile, stdoutClosed, out, err, told, toldName, user, self,
-                 mask);
+                 mask, limits.processor);
   // Only the program writes to the checker's pipes, which then close when it and what it started
   // have ended; and nothing keeps CTest waiting on the guard.
   int nowhere = open("/dev/null", O_RDWR);
@@ -285,9 +365,19 @@ void endAll(pid_t program, int news, bool &reported) {
   Started started{program, noSubreaper};
   if (write(news, &started, sizeof started) != sizeof started || program < 0)
     _exit(1);
+  // The run is measured a twentieth of its limit of processor time apart, between 5 and 100 ms.
+  const auto step = std::chrono::duration<double>(std::clamp(limits.processor / 20, 0.005, 0.1));
+  double waited = 0;
+  Measured last = measure(self);
+  auto lastMeasured = began;
+  bool limited = false;
+  Ending::Limit reached = Ending::processor;
+  auto killAt = Clock::time_point::max();
   for (;;) {
     pollfd polled[2] = {{lifelineEnd, POLLIN, 0}, {childEnded[0], POLLIN, 0}};
-    int ready = poll(polled, 2, 1000);
+    int ready = poll(
+        polled, 2,
+        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(step).count()) + 1);
     char drained[64];
     while (read(childEnded[0], drained, sizeof drained) > 0) {
     }
@@ -298,9 +388,16 @@ void endAll(pid_t program, int news, bool &reported) {
       if (ended == program && !reported) {
         // What the program left running, named before anything here ends it, after a moment in
         // which what was already ending can end: a guard below whose checker was killed.
-        Exit exit{status, usage.ru_maxrss};
+        auto now = Clock::now();
+        Exit exit{status,
+                  usage.ru_maxrss,
+                  std::max(last.processorSeconds, measure(self).processorSeconds),
+                  waited,
+                  std::chrono::duration<double>(now - began).count(),
+                  limited,
+                  reached};
         std::map<pid_t, std::string> left = descendants(self);
-        for (int waited = 0; !left.empty() && waited < graceMilliseconds; waited += 10) {
+        for (int pause = 0; !left.empty() && pause < graceMilliseconds; pause += 10) {
           usleep(10000);
           left = descendants(self);
         }
@@ -314,6 +411,37 @@ void endAll(pid_t program, int news, bool &reported) {
       }
     if (ready > 0 && (polled[0].revents & (POLLIN | POLLHUP | POLLERR)))
       break; // the checker is done with the run, or has ended
+    if (reported)
+      continue;
+    // The limits: the first reached asks the program and all it started to end, and a second
+    // later they are ended.
+    auto now = Clock::now();
+    if (now - lastMeasured >= step) {
+      Measured measured = measure(self);
+      if (!measured.busy && !last.busy)
+        waited += std::chrono::duration<double>(now - lastMeasured).count();
+      last = measured;
+      lastMeasured = now;
+      if (!limited) {
+        limited = true;
+        if (last.processorSeconds >= limits.processor)
+          reached = Ending::processor;
+        else if (waited >= limits.waiting)
+          reached = Ending::waiting;
+        else if (now - began >= std::chrono::duration<double>(limits.wall))
+          reached = Ending::wall;
+        else
+          limited = false;
+        if (limited) {
+          signalAll(program, self, SIGTERM);
+          killAt = now + std::chrono::seconds(1);
+        }
+      }
+    }
+    if (now >= killAt) {
+      signalAll(program, self, SIGKILL);
+      killAt = now + std::chrono::milliseconds(100);
+    }
   }
   endAll(program, news, reported);
   _exit(0);
@@ -330,7 +458,7 @@ void endWithTheChecker(const std::string &note) {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
-Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
+Ending run(const std::vector<std::string> &command, const std::string &input, const Limits &limits,
            const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, const Told *told,
            double grace, const std::string &user) {
   Ending ending;
@@ -359,7 +487,7 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
         close(descriptor);
     guard(command, input, stdoutFile, stdoutClosed, outPipe[1], errPipe[1], toldPipe[1],
           told ? told->name : nullptr, user, lifelinePipe[0], newsPipe[1], before,
-          static_cast<int>(grace * 1000));
+          static_cast<int>(grace * 1000), limits);
   }
   lifeline = lifelinePipe[1];
   guardProcess = guardId;
@@ -383,12 +511,12 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
     Sink *sink;
   } watched[] = {
       {outPipe[0], &out}, {errPipe[0], &err}, {toldPipe[0], told ? &told->sink : nullptr}};
-  auto deadline = Clock::now() +
-                  std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit));
-  // Asked to end at the limit, the program and what it started get a second to clean up.
-  auto killAt = deadline + std::chrono::seconds(1);
-  bool timedOut = false, reaped = false;
-  Exit exit{0, 0};
+  // The guard keeps the limits; the checker gives up on a guard that does not tell of the end
+  // well after them, as one that the program stopped.
+  auto giveUpAt = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(limits.wall + 10));
+  bool reaped = false;
+  Exit exit{};
   std::string leftNames;
   static char buffer[1 << 16];
   while (program > 0) {
@@ -403,14 +531,7 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
     nfds_t streams = polledCount;
     if (!reaped)
       polled[polledCount++] = {newsPipe[0], POLLIN, 0};
-    auto now = Clock::now();
-    if (streams == 0 && reaped)
-      break;
-    if (!timedOut && !reaped && now >= deadline) {
-      timedOut = true;
-      signalAll(program, guardId, SIGTERM);
-    }
-    if (now >= killAt)
+    if ((streams == 0 && reaped) || Clock::now() >= giveUpAt)
       break; // the guard ends what is left; what the pipes still hold is read below
     if (poll(polled, polledCount, 50) < 0 && errno != EINTR)
       break;
@@ -419,8 +540,7 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
       if (!reaped)
         break; // the guard ended without telling
       // What the program left running gets a moment to finish its output, no more.
-      deadline = std::min(deadline, Clock::now() + std::chrono::milliseconds(250));
-      killAt = deadline;
+      giveUpAt = std::min(giveUpAt, Clock::now() + std::chrono::milliseconds(250));
     }
     for (nfds_t i = 0; i < streams; ++i) {
       if (!(polled[i].revents & (POLLIN | POLLHUP | POLLERR)))
@@ -467,12 +587,19 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
 #else
   ending.maxResidentKiB = exit.maxResidentKiB;
 #endif
+  ending.processorSeconds = exit.processorSeconds;
+  ending.waitedSeconds = exit.waitedSeconds;
+  ending.wallSeconds = exit.wallSeconds;
+  // A process's own limit of processor time, where the guard cannot read the run's, ends it by
+  // SIGXCPU.
+  bool timedOut = exit.limited || (WIFSIGNALED(exit.status) && WTERMSIG(exit.status) == SIGXCPU);
   if (!timedOut)
     for (std::size_t at = 0, end; (end = leftNames.find('\n', at)) != std::string::npos;
          at = end + 1)
       ending.left.push_back(leftNames.substr(at, end - at));
   if (timedOut) {
     ending.how = Ending::timedOut;
+    ending.limit = exit.limited ? exit.limit : Ending::processor;
   } else if (WIFSIGNALED(exit.status)) {
     ending.how = Ending::killed;
     ending.signal = WTERMSIG(exit.status);

@@ -1,5 +1,7 @@
 // Runs a program of the tests for the checker on Windows (see run.h): in a job object, which ends
-// all that the program started at the time limit, and with the checker however it ends.
+// all that the program started at a limit, and with the checker however it ends. The job counts
+// the processor time of all of it; the time that it did not use is taken as waiting, since
+// Windows does not tell waiting from a machine too busy to run it.
 #include "run.h"
 #include "windows_job.h"
 
@@ -77,7 +79,7 @@ int signalOf(DWORD code) {
 
 } // namespace
 
-Ending run(const std::vector<std::string> &command, const std::string &input, double limit,
+Ending run(const std::vector<std::string> &command, const std::string &input, const Limits &limits,
            const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, const Told *told,
            double, const std::string &) {
   Ending ending;
@@ -154,8 +156,30 @@ Ending run(const std::vector<std::string> &command, const std::string &input, do
     if (reader.pipe)
       threads[threadCount++] = CreateThread(nullptr, 0, readAll, &reader, 0, nullptr);
 
-  DWORD milliseconds = static_cast<DWORD>(limit * 1000);
-  bool timedOut = WaitForSingleObject(process.hProcess, milliseconds) == WAIT_TIMEOUT;
+  // The limits, measured a twentieth of the limit of processor time apart, between 5 and 100 ms.
+  DWORD step = static_cast<DWORD>(std::clamp(limits.processor / 20, 0.005, 0.1) * 1000);
+  ULONGLONG began = GetTickCount64();
+  bool timedOut = false;
+  while (WaitForSingleObject(process.hProcess, step) == WAIT_TIMEOUT) {
+    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION used = {};
+    QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &used, sizeof used,
+                              nullptr);
+    ending.processorSeconds =
+        static_cast<double>(used.TotalUserTime.QuadPart + used.TotalKernelTime.QuadPart) / 1e7;
+    ending.wallSeconds = static_cast<double>(GetTickCount64() - began) / 1000;
+    ending.waitedSeconds = std::max(0.0, ending.wallSeconds - ending.processorSeconds);
+    timedOut = true;
+    if (ending.processorSeconds >= limits.processor)
+      ending.limit = Ending::processor;
+    else if (ending.waitedSeconds >= limits.waiting)
+      ending.limit = Ending::waiting;
+    else if (ending.wallSeconds >= limits.wall)
+      ending.limit = Ending::wall;
+    else
+      timedOut = false;
+    if (timedOut)
+      break;
+  }
   // What the program left running gets a moment to finish its output, no more.
   if (!timedOut)
     WaitForMultipleObjects(threadCount, threads, TRUE, 500);

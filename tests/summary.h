@@ -24,6 +24,7 @@ struct RunNotes {
   std::map<std::string, unsigned long long> skipped;                 // tests, by reason
   std::set<std::string> skippedTests;
   std::vector<std::string> started; // tests whose run began, and may have said no more
+  std::set<std::string> unjudged;   // tests that the machine, not the program, failed
   bool searched = false, unsearched = false;
   std::optional<Spread> measured;
 };

@@ -10,9 +10,14 @@
 //   misbehave abort              ends by abort(), as after an uncaught exception or a failed assert
 //   misbehave segv [LINE...]     writes the lines, then through a null pointer
 //   misbehave fpe                ends by SIGFPE, as an integer division by zero does on x86-64
-//   misbehave hang [LINE...]     writes the lines ("still here" unless given), then never ends
-//   misbehave slow-calls         writes the lines of calls of the guesser that each return 2 ms
-//                                after they begin, without end
+//   misbehave hang [LINE...]     writes the lines ("still here" unless given), then sleeps and
+//                                never ends
+//   misbehave spin [LINE...]     the same, but it computes without end instead of sleeping
+//   misbehave slow-calls         writes the lines of calls of the guesser that each return after
+//                                2 ms of processor time, without end
+//   misbehave paused SECONDS LINE
+//                                is stopped by a process it starts for so many seconds, as a
+//                                machine that swaps stalls a program, then writes the line
 //   misbehave hang-family        as hang, with a child that says "the child ended" when asked to
 //                                end, as the whole group of the program is at the time limit
 //   misbehave orphan             starts a process in a session of its own that never ends, and
@@ -35,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -45,6 +51,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -80,6 +87,15 @@ void writeLines(int argc, char **argv, int from) {
 [[noreturn]] void hang() {
   for (;;)
     std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// Computes for the given processor time, or without end.
+void compute(double seconds = -1) {
+  std::clock_t began = std::clock();
+  for (volatile unsigned long rounds = 0;
+       seconds < 0 || static_cast<double>(std::clock() - began) < seconds * CLOCKS_PER_SEC;
+       ++rounds) {
+  }
 }
 
 #ifndef _WIN32
@@ -135,6 +151,12 @@ int main(int argc, char **argv) {
     writeLines(argc, argv, 2);
     hang();
   }
+  if (mode == "spin") {
+    if (argc == 2)
+      std::cout << "still here" << std::endl;
+    writeLines(argc, argv, 2);
+    compute();
+  }
   if (mode == "slow-calls") {
     // A call's end and the next one's start go out in one write, so that a call is always open.
     std::FILE *out = linesOut();
@@ -142,12 +164,24 @@ int main(int argc, char **argv) {
                next[] = "homeInRTN(1, 10, 7, 0) returned 3\ncalling homeInRTN(1, 10, 7, 0)\n";
     std::fwrite(first, 1, sizeof first - 1, out);
     for (;;) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      compute(0.002);
       std::fwrite(next, 1, sizeof next - 1, out);
       std::fflush(out);
     }
   }
 #ifndef _WIN32
+  if (mode == "paused" && argc == 4) {
+    pid_t program = getpid(), stopper = fork();
+    if (stopper == 0) {
+      kill(program, SIGSTOP);
+      std::this_thread::sleep_for(std::chrono::duration<double>(std::atof(argv[2])));
+      kill(program, SIGCONT);
+      _exit(0);
+    }
+    waitpid(stopper, nullptr, 0);
+    writeLines(argc, argv, 3);
+    return 0;
+  }
   if (mode == "hang-family") {
     if (fork() == 0) {
       std::signal(SIGTERM, sayEnded);
@@ -220,8 +254,8 @@ int main(int argc, char **argv) {
     std::cout << std::ifstream(argv[2], std::ios::binary).rdbuf();
     return std::cout.flush() ? 0 : 1;
   }
-  std::cerr << "usage: misbehave print|lines|exit|complain|abort|segv|fpe|hang|slow-calls|"
-               "hang-family|orphan|"
+  std::cerr << "usage: misbehave print|lines|exit|complain|abort|segv|fpe|hang|spin|slow-calls|"
+               "paused|hang-family|orphan|"
                "escape-group|stubborn|report-for-script|spew|"
                "late-prompts ...\n";
   return 2;
