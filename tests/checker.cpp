@@ -8,6 +8,7 @@
 #include "modes.h"
 #include "run.h"
 #include "sandbox.h"
+#include "words.h"
 
 #include <chrono>
 #include <cstdio>
@@ -82,9 +83,11 @@ std::string firstLine(const std::vector<std::string> &said) {
 // first line that do not depend on the test, by which the summary puts tests together.
 int fail(const Options &options, const std::vector<std::string> &said, const std::string &run,
          const std::string &cause = "", const std::string &brief = "") {
+  // Each line fits a screen of 200 columns, the rest of a longer one indented below it.
   for (const std::string &line : said)
-    std::cout << line << "\n";
-  std::cout << "the test failed in the run " << run << std::endl;
+    for (const std::string &part : wrapped(line, 200, 4, ~std::size_t(0)))
+      std::cout << part << "\n";
+  std::cout << "the test failed in the run " << shortRun(run) << std::endl;
   // Where no cause is given, the calls that the reason names, and the lengths of the lines that it
   // quotes, are the test's own.
   std::string reason = brief.empty() ? firstLine(said) : brief;

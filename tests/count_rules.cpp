@@ -184,12 +184,11 @@ std::optional<std::string> noSearchGives(long long low, const std::vector<long l
   return std::nullopt;
 }
 
-bool RangeCalls::varies() const {
-  for (const auto &secret : secrets)
-    for (const Taken &taken : secret.second)
-      if (taken.count != secret.second.front().count)
-        return true;
-  return false;
+void RangeCalls::add(long long secret, Taken taken) {
+  std::vector<Taken> &calls = secrets[secret];
+  if (!calls.empty() && calls.front().count != taken.count)
+    varying.insert(secret);
+  calls.push_back(taken);
 }
 
 std::optional<std::string> oneSearchProblem(long long low, long long high,
@@ -507,8 +506,7 @@ void CountRules::judge(const Call &call, long long count, const std::string &wha
     // carried over.
     long long numbers = call.high - call.low + 1, first = before ? before->front().count : 0;
     bool keptBefore = before && first >= 1 && first <= numbers &&
-                      std::all_of(before->begin(), before->end(),
-                                  [&](const Taken &taken) { return taken.count == first; });
+                      !range->second.varying.count(call.secret);
     if (count > numbers && keptBefore)
       addWrong(call.name() + " returned " + std::to_string(first) + ", then " +
                std::to_string(count) +
@@ -521,5 +519,5 @@ void CountRules::judge(const Call &call, long long count, const std::string &wha
   if (remembered == callsRemembered)
     return;
   ++remembered;
-  rangeOf(call.low, call.high).secrets[call.secret].push_back({count, place});
+  rangeOf(call.low, call.high).add(call.secret, {count, place});
 }

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,9 +54,11 @@ struct RangeCalls {
   long long low = 0, high = 0;
   bool drawn = false; // the secrets were drawn at random, as the program's trials draw them
   std::map<long long, std::vector<Taken>> secrets;
+  std::set<long long> varying; // the secrets that took other counts in other calls
 
+  void add(long long secret, Taken taken);
   unsigned long long numbers() const { return static_cast<unsigned long long>(high - low + 1); }
-  bool varies() const;
+  bool varies() const { return !varying.empty(); }
 };
 
 // Where more secrets of low..high took exactly k guesses than the k-th guess can name, that

@@ -31,6 +31,20 @@ Verdict skipped(const std::string &reason) {
   return verdict;
 }
 
+} // namespace
+
+std::string shortRun(const std::string &run) {
+  constexpr std::size_t longest = 80, start = 60;
+  if (run.size() <= longest)
+    return run;
+  std::size_t input = run.rfind(" < ");
+  std::string tail = input == std::string::npos ? "" : run.substr(input);
+  std::size_t cut = run.rfind(' ', start);
+  return run.substr(0, cut == std::string::npos || cut == 0 ? start : cut) + " ..." + tail;
+}
+
+namespace {
+
 // What a call that never returns is said to be, whatever ended it: the cause that puts such
 // tests together, and the start of each of their messages.
 const std::string neverReturned = "a call of the guesser never returned";
@@ -151,7 +165,7 @@ Verdict judge(const Expectations &expectations, const Observed &observed, const 
   // A tool of the tests that cannot judge here says why, as a skip.
   if (expectations.ownWords && ending.how == Ending::exited && ending.status == skipStatus)
     return skipped(out.keptText().substr(0, out.keptText().find('\n')));
-  std::string inRun = "in the run " + (report.run.empty() ? expectations.run : report.run);
+  std::string inRun = "in the run " + shortRun(report.run.empty() ? expectations.run : report.run);
 
   // Where the output stopped, for the messages below.
   std::string stopped;

@@ -83,6 +83,11 @@ struct Verdict {
   bool unjudged = false;
 };
 
+// A run as the messages name it: a long command cut to its start and its input, as
+// "guesser_calls 1 2 each 0 1 2 each-down 0 ... < no-final-newline.in", since the call that
+// failed is named beside it.
+std::string shortRun(const std::string &run);
+
 // The verdict on a run: how it ended, what it printed, and what a script said of it.
 // lastReturned is how many seconds into the run the last call of the guesser returned.
 Verdict judge(const Expectations &expectations, const Observed &observed, const Ending &ending,

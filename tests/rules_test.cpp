@@ -352,14 +352,14 @@ run(const TestCalls &test,
   std::vector<RangeCalls> ranges;
   unsigned long long place = 0;
   auto called = [&](RangeCalls &range, long long secret) {
-    range.secrets[secret].push_back({search(range.low, range.high, secret), place++});
+    range.add(secret, {search(range.low, range.high, secret), place++});
   };
   for (const Called &each : test.calls) {
     auto same = std::find_if(ranges.begin(), ranges.end(), [&](const RangeCalls &range) {
       return range.low == each.low && range.high == each.high;
     });
     if (same == ranges.end()) {
-      ranges.push_back({each.low, each.high, false, {}});
+      ranges.push_back({each.low, each.high, false, {}, {}});
       same = ranges.end() - 1;
     }
     RangeCalls &range = *same;
