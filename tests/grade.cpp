@@ -56,7 +56,8 @@ struct Submission {
 };
 
 struct Graded {
-  enum Kind { right, wrong, unsearched, unbuilt } kind = unbuilt;
+  // ungraded: the grading itself failed (not the submission), twice; its cause is firstReason.
+  enum Kind { right, wrong, unsearched, unbuilt, ungraded } kind = unbuilt;
   std::vector<int> points;                       // a step
   std::vector<std::vector<std::string>> reasons; // none where the step earned its points
   std::vector<std::size_t> testCounts;
@@ -154,23 +155,48 @@ std::vector<Submission> submissionsIn(const fs::path &folder) {
   return found;
 }
 
-// Runs the command to its end, or to the limit in seconds; its status, or nothing where it was
-// ended at the limit or could not start.
-std::optional<int> runToEnd(const std::vector<std::string> &command, const fs::path &log,
-                            int limit) {
+// How a command that grade ran went: its status, or that it could not start or reached its limit.
+struct Ran {
+  enum How { ended, notStarted, timedOut } how = notStarted;
+  int status = 0;
+  bool succeeded() const { return how == ended && status == 0; }
+};
+
+// Runs the command to its end, or to the limit in seconds.
+Ran runToEnd(const std::vector<std::string> &command, const fs::path &log, int limit) {
   std::optional<Process> process = start(command, log);
   if (!process)
-    return std::nullopt;
+    return {};
   auto deadline = Clock::now() + std::chrono::seconds(limit);
   for (;;) {
     if (std::optional<int> status = ended(*process))
-      return status;
+      return {Ran::ended, *status};
     if (Clock::now() >= deadline || endAsked()) {
       stop(*process);
-      return std::nullopt;
+      return {Ran::timedOut, 0};
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+}
+
+// Where a build failed for a fault of the grading's, not of the submission: a compiler or a step
+// of the build killed by a signal, as the system kills it when memory runs out, or the disk full;
+// in words, else nothing.
+std::optional<std::string> gradingFaultIn(const std::string &log) {
+  static const std::pair<const char *, const char *> marks[] = {
+      {"signal terminated program", "the compiler was killed by a signal"}, // g++
+      {"due to signal", "the compiler was killed by a signal"},             // clang++
+      {"unable to execute command", "the compiler could not be run"},       // clang++
+      {"Error 137", "a step of the build was killed by SIGKILL"},           // make: 128 + 9
+      {"Error 143", "a step of the build was killed by SIGTERM"},           // make: 128 + 15
+      {"No space left on device", "the disk is full"},
+      {"Cannot allocate memory", "the machine is out of memory"},
+      {"virtual memory exhausted", "the machine is out of memory"},
+  };
+  for (const auto &mark : marks)
+    if (log.find(mark.first) != std::string::npos)
+      return std::string(mark.second);
+  return std::nullopt;
 }
 
 // Whether the sandbox runs here; where not, why not.
@@ -178,10 +204,9 @@ std::string noSandbox(const fs::path &scratch) {
   if (bwrapProgram[0] == '\0')
     return "bubblewrap (bwrap) is not installed";
   fs::path cmake = fs::path(cmakeCommand).parent_path();
-  std::optional<int> status =
-      runToEnd(sandboxed(bwrapProgram, {cmake.string()}, {cmakeCommand, "-E", "true"}),
-               scratch / "sandbox.log", 30);
-  if (status == 0)
+  Ran ran = runToEnd(sandboxed(bwrapProgram, {cmake.string()}, {cmakeCommand, "-E", "true"}),
+                     scratch / "sandbox.log", 30);
+  if (ran.succeeded())
     return "";
   std::string said = readAll(scratch / "sandbox.log");
   said = said.substr(0, said.find('\n'));
@@ -250,14 +275,15 @@ std::vector<std::string> failedTests(const fs::path &log) {
   return failed;
 }
 
-// Grades the submission in the worker: builds it, runs the graded steps' tests and reads what they
-// noted.
-Graded grade(const Submission &submission, const Worker &worker, int jobs) {
+// Grades the submission in the worker once: builds it, runs the graded steps' tests and reads what
+// they noted. Where the grading itself failed, it says so as an ungraded grade.
+Graded gradeOnce(const Submission &submission, const Worker &worker, int jobs) {
   auto began = Clock::now();
   Graded graded;
   graded.points.assign(std::size(gradedSteps), 0);
   graded.reasons.assign(std::size(gradedSteps), {});
-  auto finish = [&](const std::string &reason) {
+  auto finish = [&](const std::string &reason, Graded::Kind kind = Graded::unbuilt) {
+    graded.kind = kind;
     graded.firstReason = reason;
     graded.reasons[0] = {reason};
     graded.seconds = std::chrono::duration<double>(Clock::now() - began).count();
@@ -271,17 +297,24 @@ Graded grade(const Submission &submission, const Worker &worker, int jobs) {
   auto previous = fs::last_write_time(program, error);
   fs::copy_file(submission.source, program, fs::copy_options::overwrite_existing, error);
   if (error)
-    return finish("cannot copy " + submission.source.u8string() + ": " + error.message());
+    return finish("cannot copy " + submission.source.u8string() + ": " + error.message(),
+                  Graded::ungraded);
   auto now = fs::file_time_type::clock::now();
   fs::last_write_time(program, std::max(now, previous + std::chrono::seconds(1)), error);
   fs::path logs = worker.build.parent_path();
-  std::optional<int> built =
-      runToEnd({cmakeCommand, "--build", worker.build.string(), "--config", configuration,
-                "--target", "graded", "-j", std::to_string(jobs)},
-               logs / "build.log", buildLimit);
-  if (built != 0)
-    return finish(built ? buildError(readAll(logs / "build.log"))
-                        : "the build did not end within " + std::to_string(buildLimit) + " s");
+  Ran built = runToEnd({cmakeCommand, "--build", worker.build.string(), "--config", configuration,
+                        "--target", "graded", "-j", std::to_string(jobs)},
+                       logs / "build.log", buildLimit);
+  if (built.how == Ran::notStarted)
+    return finish("the build could not start", Graded::ungraded);
+  if (built.how == Ran::timedOut)
+    return finish("the build did not end within " + std::to_string(buildLimit) + " s");
+  if (built.status != 0) {
+    std::string log = readAll(logs / "build.log");
+    if (std::optional<std::string> fault = gradingFaultIn(log))
+      return finish(*fault + " as the submission was built", Graded::ungraded);
+    return finish(buildError(log));
+  }
   graded.points[0] = gradedSteps[0].points;
 
   // The tests of the steps by their names, in one group: CTest's patterns take few groups.
@@ -299,14 +332,25 @@ Graded grade(const Submission &submission, const Worker &worker, int jobs) {
   selected += ")$";
   fs::path failedLog = worker.build / "Testing" / "Temporary" / "LastTestsFailed.log";
   fs::remove(failedLog, error);
-  std::optional<int> tested = runToEnd({ctestCommand, "--test-dir", worker.build.string(), "-C",
-                                        configuration, "-R", selected, "-j", std::to_string(jobs)},
-                                       logs / "tests.log", testsLimit);
-  if (!tested) {
-    graded.kind = Graded::wrong;
-    return finish("the tests did not end within " + std::to_string(testsLimit) + " s");
-  }
+  Ran tested = runToEnd({ctestCommand, "--test-dir", worker.build.string(), "-C", configuration,
+                         "-R", selected, "-j", std::to_string(jobs)},
+                        logs / "tests.log", testsLimit);
+  // Each test keeps its own limits, so a run of them that does not end is the grading's fault.
+  if (tested.how == Ran::notStarted)
+    return finish("ctest could not start", Graded::ungraded);
+  if (tested.how == Ran::timedOut)
+    return finish("the tests did not end within " + std::to_string(testsLimit) + " s",
+                  Graded::ungraded);
   RunNotes notes = readRunNotes((worker.build / "tests" / "results" / "notes").string());
+  // A run that the machine ended, or a checker ended from outside before it said how its run
+  // went, judged nothing of the submission.
+  for (const std::string &test : notes.started)
+    if (!notes.failed.count(test) && !notes.skippedTests.count(test))
+      return finish("the run of " + test + " was ended from outside", Graded::ungraded);
+  if (!notes.unjudged.empty())
+    return finish("the machine was too busy to run " + *notes.unjudged.begin() +
+                      ", which could not be judged",
+                  Graded::ungraded);
   std::vector<std::string> failed = failedTests(failedLog);
   for (std::size_t step = 1; step < std::size(gradedSteps); ++step) {
     RunNotes ofStep;
@@ -355,6 +399,17 @@ Graded grade(const Submission &submission, const Worker &worker, int jobs) {
     graded.kind = Graded::wrong;
   }
   graded.seconds = std::chrono::duration<double>(Clock::now() - began).count();
+  return graded;
+}
+
+// Grades the submission, and once more where the grading itself failed: a fault of the machine
+// or of a tool of the grading is never the student's.
+Graded grade(const Submission &submission, const Worker &worker, int jobs) {
+  Graded graded = gradeOnce(submission, worker, jobs);
+  if (graded.kind == Graded::ungraded && !endAsked())
+    graded = gradeOnce(submission, worker, jobs);
+  if (graded.kind == Graded::ungraded)
+    graded.points.assign(graded.points.size(), 0);
   return graded;
 }
 
@@ -414,9 +469,20 @@ const char *kindWords(Graded::Kind kind) {
     return "wrong";
   case Graded::unsearched:
     return "no search yet";
+  case Graded::ungraded:
+    return "not graded";
   default:
     return "does not build";
   }
+}
+
+// A grade's points, as its row shows them: none where it was not graded.
+std::string pointsText(const Graded &graded, int points) {
+  return graded.kind == Graded::ungraded ? "" : std::to_string(points);
+}
+// The first reason as a row gives it.
+std::string reasonText(const Graded &graded) {
+  return (graded.kind == Graded::ungraded ? "not graded: " : "") + graded.firstReason;
 }
 
 void writeCsv(const fs::path &file, const std::vector<Submission> &submissions,
@@ -431,14 +497,14 @@ void writeCsv(const fs::path &file, const std::vector<Submission> &submissions,
     csv << csvField(submissions[i].student) << ","
         << csvField(submissions[i].entry.filename().u8string());
     for (int points : graded.points)
-      csv << "," << points;
-    csv << "," << graded.total() << "," << maximum() << ",";
+      csv << "," << pointsText(graded, points);
+    csv << "," << pointsText(graded, graded.total()) << "," << maximum() << ",";
     if (graded.measured)
       csv << fixed(average(*graded.measured), 2) << ","
           << fixed(average(*graded.measured) / bestAverage(*graded.measured), 2);
     else
       csv << ",";
-    csv << "," << kindWords(graded.kind) << "," << csvField(graded.firstReason) << "\r\n";
+    csv << "," << kindWords(graded.kind) << "," << csvField(reasonText(graded)) << "\r\n";
   }
   if (!csv)
     std::cerr << "grade: cannot write " << file.u8string() << std::endl;
@@ -460,22 +526,24 @@ void printTable(const std::vector<Submission> &submissions, const std::vector<Gr
     const Graded &graded = grades[i];
     std::cout << padded(cut(submissions[i].student, 24), nameWidth);
     for (int points : graded.points)
-      std::cout << padded(std::to_string(points), 4, true);
-    std::cout << padded(std::to_string(graded.total()), 7, true);
+      std::cout << padded(graded.kind == Graded::ungraded ? "-" : pointsText(graded, points), 4,
+                          true);
+    std::cout << padded(graded.kind == Graded::ungraded ? "-" : pointsText(graded, graded.total()),
+                        7, true);
     if (graded.measured)
       std::cout << padded(fixed(average(*graded.measured), 2), 9, true)
                 << padded(fixed(average(*graded.measured) / bestAverage(*graded.measured), 2), 8,
                           true);
     else
       std::cout << padded("", 17);
-    std::cout << "  " << cut(graded.firstReason, 70) << "\n";
+    std::cout << "  " << cut(reasonText(graded), 70) << "\n";
   }
 }
 
 // The class at a glance: how many are right and near the best, and the right searches' averages
 // as bars beside the best's.
 void printClass(const std::vector<Submission> &submissions, const std::vector<Graded> &grades) {
-  int counts[4] = {0, 0, 0, 0}, near = 0;
+  int counts[5] = {0, 0, 0, 0, 0}, near = 0;
   std::optional<double> best;
   for (const Graded &graded : grades) {
     ++counts[graded.kind];
@@ -488,7 +556,11 @@ void printClass(const std::vector<Submission> &submissions, const std::vector<Gr
             << " of them near the best (at most " << streamed(nearFactor())
             << " times its average); " << counts[Graded::wrong] << " wrong; "
             << counts[Graded::unsearched] << " with no search yet; " << counts[Graded::unbuilt]
-            << " that " << (counts[Graded::unbuilt] == 1 ? "does" : "do") << " not build.\n";
+            << " that " << (counts[Graded::unbuilt] == 1 ? "does" : "do") << " not build"
+            << (counts[Graded::ungraded] > 0
+                    ? "; " + std::to_string(counts[Graded::ungraded]) + " not graded"
+                    : std::string())
+            << ".\n";
   if (!best)
     return;
   std::size_t nameWidth = 11;
@@ -790,6 +862,13 @@ int main(int argc, char **argv) {
   }
   if (!configured)
     return 1;
+  // A fault of the grading gives no score: Gradescope shows the teacher the autograder's failure.
+  if (gradescope && grades.front().kind == Graded::ungraded) {
+    std::cerr << "grade: the submission was not graded, for a fault of the grading and not of the "
+                 "submission: "
+              << grades.front().firstReason << "; grade it again" << std::endl;
+    return 3;
+  }
   if (gradescope) {
     fs::create_directories(options.gradescope / "results", error);
     writeResults(options.gradescope / "results" / "results.json", grades.front());
@@ -800,5 +879,13 @@ int main(int argc, char **argv) {
   printClass(submissions, grades);
   writeCsv(options.csv, submissions, grades);
   std::cout << "\nThe grades are in " << options.csv.u8string() << "." << std::endl;
-  return 0;
+  std::string again;
+  for (std::size_t i = 0; i < submissions.size(); ++i)
+    if (grades[i].kind == Graded::ungraded)
+      again += (again.empty() ? "" : ", ") + submissions[i].entry.filename().u8string();
+  if (again.empty())
+    return 0;
+  std::cout << "Not graded, for faults of the grading and not of theirs (see their rows): " << again
+            << ". Grade them again." << std::endl;
+  return 3;
 }

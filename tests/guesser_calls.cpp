@@ -145,7 +145,10 @@ extern "C" void onCrash(int signal, siginfo_t *info, void *context) {
       descriptor::write(openCall.records, openCall.ranOutOfStack,
                         static_cast<unsigned>(std::strlen(openCall.ranOutOfStack))) < 0) {
   }
-  std::signal(signal, SIG_DFL); // the fault again, now by the signal's own action
+  // Its own action now: on the return from here, for a signal that the program raised, and for a
+  // fault, which happens again.
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
 }
 
 // The handler of a crash, on a stack of its own, which a stack that ran out leaves it.

@@ -18,20 +18,29 @@ submission("${class}/brendabroken_3_3_main.cpp" does-not-build)
 submission("${class}/carlcrash_4_4_main.cpp" crashes)
 submission("${class}/fionaflood_5_5_main.cpp" floods)
 submission("${class}/hankhang_6_6_main.cpp" hangs)
+submission("${class}/ivyinterrupted_10_10_main.cpp" killed-compiler-once)
+submission("${class}/jakekilled_11_11_main.cpp" killed-compiler)
 file(MAKE_DIRECTORY "${class}/Zoë Ångström_7_assignsubmission_file_")
 submission("${class}/Zoë Ångström_7_assignsubmission_file_/main.cpp")
 submission("${alone}/annlee_2_2_main.cpp")
 
 # The class with one worker, and the shipped guesser alone, side by side: a pipe of the two, in
 # which the grading alone writes its few lines to the class's, which ends later and reads none.
+# The class's compiles go through killing_launcher.sh, which the system kills for two of them: a
+# fault of the grading, which grade grades again, and where it fails again, leaves ungraded.
+set(launcher CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CURRENT_LIST_DIR}/killing_launcher.sh)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${scratch} ${GRADE} ${alone}
                         --csv ${WORK}/alone.csv ${OPTIONS}
-                COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${scratch} ${GRADE} ${class} -j 1
-                        --csv ${WORK}/class.csv ${OPTIONS}
+                COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${scratch} ${launcher} ${GRADE} ${class}
+                        -j 1 --csv ${WORK}/class.csv ${OPTIONS}
                 RESULTS_VARIABLE statuses OUTPUT_VARIABLE printed ERROR_VARIABLE progress)
 set(problems "")
-if(NOT statuses STREQUAL "0;0")
-  list(APPEND problems "grade ended with ${statuses}, not 0 for each grading: ${progress}")
+if(NOT statuses STREQUAL "0;3")
+  list(APPEND problems "grade ended with ${statuses}, not 0 for the shipped guesser alone and 3 "
+                       "for the class, one of whose submissions it could not grade: ${progress}")
+endif()
+if(NOT printed MATCHES "Not graded, for faults of the grading and not of theirs [^:]*: jakekilled_11_11_main[.]cpp[.] Grade them again[.]")
+  list(APPEND problems "grade does not name the submission to grade again: ${printed}")
 endif()
 
 # The rows by student, without the student's name and the submission's: <prefix>_<student>, the
@@ -51,7 +60,7 @@ if(NOT alone_annlee MATCHES "^10,10,0,0,0,10,30,100,,,no search yet,")
   list(APPEND problems "the shipped guesser alone is not graded 30 of 100, with no search yet: "
                        "'${alone_annlee}'")
 endif()
-foreach(name IN ITEMS annlee "Zoë Ångström" aaronhostile)
+foreach(name IN ITEMS annlee "Zoë Ångström" aaronhostile ivyinterrupted)
   string(MAKE_C_IDENTIFIER "${name}" student)
   if(NOT "${class_${student}}" STREQUAL "${alone_annlee}")
     list(APPEND problems "${name}'s grade beside the others, '${class_${student}}', is not "
@@ -63,8 +72,9 @@ set(expected
     "brendabroken=^0,0,0,0,0,0,0,100,,,does not build,main[.]cpp:[0-9]+:[0-9]+: error: "
     "Empty Folder=^0,0,0,0,0,0,0,100,,,does not build,no main[.]cpp in Empty Folder_9"
     "carlcrash=^10,10,0,0,0,[0-9]+,[0-9]+,100,,,wrong,\"guesser[.]small-ranges: .*killed by SIGSEGV"
-    "fionaflood=^10,10,0,0,0,10,30,100,,,[a-z ]+,\"guesser[.]small-ranges: .*did not end within"
-    "hankhang=^10,10,0,0,0,10,30,100,,,[a-z ]+,\"guesser[.]small-ranges: .*did not (end|return) within")
+    "fionaflood=^10,10,0,0,0,10,30,100,,,[a-z ]+,\"guesser[.]small-ranges: .*never returned: it used (the rest of )?the run's 5 s of processor time"
+    "hankhang=^10,10,0,0,0,10,30,100,,,[a-z ]+,\"guesser[.]small-ranges: .*never returned: it used (the rest of )?the run's 5 s of processor time"
+    "jakekilled=^,,,,,,,100,,,not graded,not graded: a step of the build was killed by SIGKILL as the submission was built$")
 foreach(each IN LISTS expected)
   string(REGEX MATCH "^([^=]*)=(.*)$" ignored "${each}")
   set(name "${CMAKE_MATCH_1}")
@@ -74,7 +84,7 @@ foreach(each IN LISTS expected)
     list(APPEND problems "${name}'s row '${class_${student}}' does not match '${pattern}'")
   endif()
 endforeach()
-if(NOT printed MATCHES "The class at a glance: 0 right, 0 of them near the best [^;]*; [0-9]+ wrong; [0-9]+ with no search yet; 2 that do not build[.]")
+if(NOT printed MATCHES "The class at a glance: 0 right, 0 of them near the best [^;]*; [0-9]+ wrong; [0-9]+ with no search yet; 2 that do not build; 1 not graded[.]")
   list(APPEND problems "the class at a glance is not as graded: ${printed}")
 endif()
 

@@ -2,7 +2,8 @@
 # the zip's files in source, a submission in submission; and reads results.json with CMake's JSON
 # parser. The shipped guesser scores the points of a build without a search, with a test a
 # graded step and no place on the leaderboard; one that does not build scores none, with the
-# compiler's error; and the build of the first is used again.
+# compiler's error; one whose compiler the system kills scores nothing at all; and the build of
+# the first is used again.
 #   cmake -DBUILD=<build tree> -DPROGRAM=<main.cpp> -DSTAND_IN=<stand_in.cmake>
 #         -DFIXTURES=<grading/submissions> -DWORK=<folder> -P gradescope_test.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/grading.cmake)
@@ -59,6 +60,21 @@ endfunction()
 
 graded(shipped)
 graded(unbuilt does-not-build)
+
+# A fault of the grading, a compiler that the system kills, gives no score: run_autograder fails,
+# which Gradescope shows the teacher, and writes no results.json.
+file(REMOVE_RECURSE "${root}/submission" "${root}/results")
+file(MAKE_DIRECTORY "${root}/submission" "${root}/results")
+submission("${root}/submission/main.cpp" killed-compiler)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env "AUTOGRADER_ROOT=${root}"
+                        "CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CURRENT_LIST_DIR}/killing_launcher.sh"
+                        bash "${root}/source/run_autograder"
+                RESULT_VARIABLE status OUTPUT_VARIABLE said ERROR_VARIABLE said)
+if(status EQUAL 0 OR EXISTS "${root}/results/results.json" OR
+   NOT said MATCHES "was not graded, for a fault of the grading")
+  list(APPEND problems "a compiler killed by the system ended run_autograder with ${status}, "
+                       "not a failure that names the fault: ${said}")
+endif()
 
 if(NOT shipped_score EQUAL 30)
   list(APPEND problems "the shipped guesser scored ${shipped_score}, not 30")
