@@ -155,7 +155,7 @@ int check(const Options &options) {
   auto started = std::chrono::steady_clock::now();
   Ending ending = run(command, options.input, limitsOf(options.timeLimit),
                       options.stdoutFile ? &*options.stdoutFile : nullptr, options.stdoutClosed,
-                      observed.out, observed.err, told, 0.25, options.runAs);
+                      observed.out, observed.err, told, 0.25, options.runAs, !options.noSubreaper);
   if (ending.how == Ending::notStarted)
     return fail(options, {"the checker could not start " + command[0]}, options.run);
   if (!options.sandbox.empty() && ending.how == Ending::exited &&

@@ -101,6 +101,8 @@ const Row rows[] = {
      [](Options &o, const std::string &v) { o.timeLimit = decimal("--time-limit", v, 0, "5"); }},
     {"--every-process", nullptr, "skip where the run cannot see every process that the program "
      "starts", [](Options &o, const std::string &) { o.everyProcess = true; }},
+    {"--no-subreaper", nullptr, "run the program as where its guard cannot be its subreaper",
+     [](Options &o, const std::string &) { o.noSubreaper = true; }},
     {"--emulated", nullptr, "the program runs under an emulator: a time-out names TIME_LIMIT_SCALE",
      [](Options &o, const std::string &) { o.emulated = true; }},
     {"--test", "NAME", "the test's name, for its kept output and its notes",

@@ -14,7 +14,7 @@ struct Options {
   std::optional<std::string> expectedLine, lastLine, stdoutFile;
   bool stdoutClosed = false, countRules = false, requireSearch = false, ownWords = false,
        reports = false, stderrAllowed = false, emulated = false, verdictOnly = false,
-       everyProcess = false;
+       everyProcess = false, noSubreaper = false;
   int status = 0;
   double timeLimit = ::timeLimit;
   std::optional<std::pair<long long, long long>> measure;

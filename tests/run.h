@@ -44,10 +44,13 @@ struct Ending {
   // on the wall clock, in seconds, where the system says.
   double processorSeconds = 0, waitedSeconds = 0, wallSeconds = 0;
   // What the program left running after it ended, each by its command line, where the system
-  // tells (Linux); all of it has been ended since.
+  // tells (Linux); all of it has been ended since. On Linux the processes of a run are those
+  // below its guard, the subreaper of all of them where the system allows one; those in the
+  // program's session; and those that hold a pipe that the program inherits, where the system
+  // refuses a subreaper (as qemu-user does).
   std::vector<std::string> left;
   // Why what the program starts outside its process group is not seen, where it is not: the
-  // system has no subreaper, or refused one (as qemu-user does).
+  // system neither has a subreaper nor tells the processes of a run.
   std::string unseen;
 };
 
@@ -76,10 +79,12 @@ struct Told {
 // named after a grace of that many seconds, in which what is already ending can end, as a guard
 // below whose checker was killed does. Where a user is named, the program runs as that user (POSIX
 // systems, for a checker that runs as root), who can neither signal the checker nor write what it
-// does not own.
+// does not own. asSubreaper false runs it as on a system whose guard cannot be its subreaper, for
+// the checker's own tests.
 Ending run(const std::vector<std::string> &command, const std::string &input, const Limits &limits,
            const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err,
-           const Told *told = nullptr, double grace = 0.25, const std::string &user = "");
+           const Told *told = nullptr, double grace = 0.25, const std::string &user = "",
+           bool asSubreaper = true);
 
 // Sees to it that a Ctrl-C, SIGTERM or SIGHUP that ends the checker ends all that the program
 // started before the checker ends (on Windows the job object does it).

@@ -21,7 +21,9 @@
 #include <map>
 #include <poll.h>
 #include <pwd.h>
+#include <set>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -97,10 +99,10 @@ std::string readProc(const std::string &path) {
 }
 #endif
 
-// A process as /proc tells it: its parent, its state, and its processor time and that of the
-// children it waited for, in clock ticks.
+// A process as /proc tells it: its parent, its session, its state, and its processor time and that
+// of the children it waited for, in clock ticks.
 struct Process {
-  pid_t parent;
+  pid_t parent, session;
   char state;
   double ticks;
 };
@@ -118,12 +120,15 @@ std::map<pid_t, Process> processes() {
       std::size_t name = text.rfind(')'); // the command's name may hold blanks and parentheses
       if (name == std::string::npos || name + 4 >= text.size())
         continue;
-      // After the name: state, parent, ..., utime, stime, cutime and cstime, the 12th to 15th.
+      // After the name: state, parent, group, session, ..., utime, stime, cutime and cstime, the
+      // 12th to 15th.
       const char *field = text.c_str() + name + 2;
-      Process read{0, *field, 0};
+      Process read{0, 0, *field, 0};
       for (int index = 0; index < 15 && *field; ++index) {
         if (index == 1)
           read.parent = static_cast<pid_t>(std::atol(field));
+        if (index == 3)
+          read.session = static_cast<pid_t>(std::atol(field));
         if (index >= 11)
           read.ticks += std::atof(field);
         field = std::strchr(field, ' ');
@@ -137,30 +142,69 @@ std::map<pid_t, Process> processes() {
   return all;
 }
 
-// The processes below root in the table, ended or not.
-std::vector<pid_t> below(pid_t root, const std::map<pid_t, Process> &table) {
+// What tells the processes of a run, in the guard: the guard, below which they are, where it is
+// their subreaper; the program, whose session they are in unless they leave it; and a pipe whose
+// write end only they hold, which they inherit unless they close it.
+struct Run {
+  pid_t guard = 0, program = 0;
+  ino_t mark = 0;
+};
+Run run{};
+
+// Whether the process holds the pipe of the run, as /proc tells.
+bool holdsMark(pid_t process) {
+#ifdef __linux__
+  std::string folder = "/proc/" + std::to_string(process) + "/fd";
+  std::string wanted = "pipe:[" + std::to_string(run.mark) + "]";
+  if (DIR *descriptors = opendir(folder.c_str())) {
+    bool holds = false;
+    char target[64];
+    while (dirent *entry = readdir(descriptors)) {
+      ssize_t length = readlink((folder + "/" + entry->d_name).c_str(), target, sizeof target);
+      holds = holds ||
+              (length == static_cast<ssize_t>(wanted.size()) &&
+               wanted.compare(0, wanted.size(), target, static_cast<std::size_t>(length)) == 0);
+    }
+    closedir(descriptors);
+    return holds;
+  }
+#else
+  (void)process;
+#endif
+  return false;
+}
+
+// The processes of the run in the table, ended or not: those below the guard and those in the
+// program's session; and, where asked, those that hold the run's pipe, which takes reading the
+// descriptors of every process.
+std::vector<pid_t> ofTheRun(const std::map<pid_t, Process> &table, bool byMark) {
   std::multimap<pid_t, pid_t> children;
   for (const auto &each : table)
     children.emplace(each.second.parent, each.first);
-  std::vector<pid_t> found, toVisit = {root};
+  std::set<pid_t> found;
+  std::vector<pid_t> toVisit = {run.guard};
+  for (const auto &each : table)
+    if (each.first != run.guard && ((run.program > 0 && each.second.session == run.program) ||
+                                    (byMark && run.mark != 0 && holdsMark(each.first))))
+      toVisit.push_back(each.first);
   while (!toVisit.empty()) {
-    pid_t parent = toVisit.back();
+    pid_t process = toVisit.back();
     toVisit.pop_back();
-    for (auto child = children.equal_range(parent); child.first != child.second; ++child.first) {
+    if (process != run.guard && !found.insert(process).second)
+      continue;
+    for (auto child = children.equal_range(process); child.first != child.second; ++child.first)
       toVisit.push_back(child.first->second);
-      found.push_back(child.first->second);
-    }
   }
-  return found;
+  return {found.begin(), found.end()};
 }
 
 bool ended(const Process &process) { return process.state == 'Z' || process.state == 'X'; }
 
-// The processes below root that have not ended, each with its command line; on Linux only.
-std::map<pid_t, std::string> descendants(pid_t root) {
+// The processes of the run that have not ended, each with its command line; on Linux only.
+std::map<pid_t, std::string> descendants() {
   std::map<pid_t, std::string> named;
   std::map<pid_t, Process> table = processes();
-  for (pid_t process : below(root, table)) {
+  for (pid_t process : ofTheRun(table, true)) {
     if (ended(table[process]))
       continue;
     // The arguments end in NULs, and a path may hold blanks: the program's name is the first
@@ -177,15 +221,15 @@ std::map<pid_t, std::string> descendants(pid_t root) {
   return named;
 }
 
-// What the guard measures of the run below it: the processor time of all of it, what it waited for
-// since (where the system tells), and whether any of it runs, can run, or is held up by the
-// machine or from outside (a page to read in, a stop): not waiting by its own choice.
+// What the guard measures of the run: the processor time of all of it, and whether any of it
+// runs, can run, or is held up by the machine or from outside (a page to read in, a stop): not
+// waiting by its own choice.
 struct Measured {
   double processorSeconds;
   bool busy;
 };
 
-Measured measure(pid_t guard) {
+Measured measure() {
   rusage reaped{};
   getrusage(RUSAGE_CHILDREN, &reaped);
   double seconds = static_cast<double>(reaped.ru_utime.tv_sec + reaped.ru_stime.tv_sec) +
@@ -194,23 +238,22 @@ Measured measure(pid_t guard) {
   static const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
   std::map<pid_t, Process> table = processes();
   bool busy = false;
-  for (pid_t process : below(guard, table)) {
+  for (pid_t process : ofTheRun(table, false)) {
     const Process &each = table[process];
     seconds += each.ticks / ticksPerSecond;
     busy = busy || std::strchr("RDTtW", each.state) != nullptr;
   }
   return {seconds, busy};
 #else
-  (void)guard;
   return {seconds, false};
 #endif
 }
 
-void signalAll(pid_t program, pid_t guard, int signal) {
-  std::map<pid_t, std::string> below = descendants(guard);
-  kill(-program, signal);
-  kill(program, signal);
-  for (const auto &each : below)
+void signalAll(int signal) {
+  std::map<pid_t, std::string> all = descendants();
+  kill(-run.program, signal);
+  kill(run.program, signal);
+  for (const auto &each : all)
     kill(each.first, signal);
 }
 
@@ -218,7 +261,7 @@ void signalAll(pid_t program, pid_t guard, int signal) {
 [[noreturn]] void startProgram(const std::vector<std::string> &command, const std::string &input,
                                const std::string *stdoutFile, bool stdoutClosed, int out, int err,
                                int told, const char *toldName, const std::string &user, pid_t guard,
-                               const sigset_t &mask, double processorLimit) {
+                               const sigset_t &mask, double processorLimit, int mark) {
   // A session of its own: no terminal to write to, and its own process group, which a signal to
   // the group of CTest and the checker does not reach.
   setsid();
@@ -275,7 +318,11 @@ void signalAll(pid_t program, pid_t guard, int signal) {
     setenv(toldName, "3", 1);
     kept = 4;
   }
-  for (int descriptor = kept; descriptor < 64; ++descriptor)
+  // The run's pipe at the last of the first 64 descriptors, where a program's own rarely go.
+  const int markAt = 63;
+  if (mark != markAt)
+    dup2(mark, markAt);
+  for (int descriptor = kept; descriptor < markAt; ++descriptor)
     close(descriptor);
   std::vector<char *> arguments;
   for (const std::string &argument : command)
@@ -301,7 +348,7 @@ void endAll(pid_t program, int news, bool &reported) {
   for (;;) {
     // What is below is named before anything here ends: without a subreaper, the children of a
     // process that ends leave the guard's tree.
-    std::map<pid_t, std::string> left = descendants(getpid());
+    std::map<pid_t, std::string> left = descendants();
     kill(-program, SIGKILL);
     kill(program, SIGKILL);
     for (const auto &each : left)
@@ -326,8 +373,8 @@ void endAll(pid_t program, int news, bool &reported) {
 [[noreturn]] void guard(const std::vector<std::string> &command, const std::string &input,
                         const std::string *stdoutFile, bool stdoutClosed, int out, int err,
                         int told, const char *toldName, const std::string &user, int lifelineEnd,
-                        int news, const sigset_t &mask, int graceMilliseconds,
-                        const Limits &limits) {
+                        int news, const sigset_t &mask, int graceMilliseconds, const Limits &limits,
+                        bool asSubreaper) {
   // A process group of its own, which a SIGKILL or SIGSTOP to the group of CTest and the checker
   // does not reach: the guard outlives them to end the run. A Ctrl-C reaches the checker, and
   // the program may signal its parent; the guard stays to end what the program started,
@@ -337,21 +384,29 @@ void endAll(pid_t program, int news, bool &reported) {
     if (each != SIGKILL && each != SIGSTOP && each != SIGCHLD)
       std::signal(each, SIG_IGN);
 #ifdef __linux__
-  int noSubreaper = prctl(PR_SET_CHILD_SUBREAPER, 1) == 0 ? 0 : errno;
+  int noSubreaper = !asSubreaper ? EPERM : prctl(PR_SET_CHILD_SUBREAPER, 1) == 0 ? 0 : errno;
 #else
+  (void)asSubreaper;
   int noSubreaper = ENOSYS;
 #endif
-  if (pipe(childEnded) != 0)
+  int mark[2];
+  if (pipe(childEnded) != 0 || pipe(mark) != 0)
     _exit(1);
   fcntl(childEnded[0], F_SETFL, O_NONBLOCK);
   fcntl(childEnded[1], F_SETFL, O_NONBLOCK);
+  fcntl(mark[0], F_SETFD, FD_CLOEXEC);
   std::signal(SIGCHLD, wakeGuard);
   pid_t self = getpid();
+  struct stat markStatus {};
+  fstat(mark[0], &markStatus);
+  run = {self, 0, markStatus.st_ino};
   auto began = Clock::now();
   pid_t program = fork();
   if (program == 0)
     startProgram(command, input, stdoutFile, stdoutClosed, out, err, told, toldName, user, self,
-                 mask, limits.processor);
+                 mask, limits.processor, mark[1]);
+  run.program = program;
+  close(mark[1]);
   // Only the program writes to the checker's pipes, which then close when it and what it started
   // have ended; and nothing keeps CTest waiting on the guard.
   int nowhere = open("/dev/null", O_RDWR);
@@ -368,7 +423,7 @@ void endAll(pid_t program, int news, bool &reported) {
   // The run is measured a twentieth of its limit of processor time apart, between 5 and 100 ms.
   const auto step = std::chrono::duration<double>(std::clamp(limits.processor / 20, 0.005, 0.1));
   double waited = 0;
-  Measured last = measure(self);
+  Measured last = measure();
   auto lastMeasured = began;
   bool limited = false;
   Ending::Limit reached = Ending::processor;
@@ -391,15 +446,15 @@ void endAll(pid_t program, int news, bool &reported) {
         auto now = Clock::now();
         Exit exit{status,
                   usage.ru_maxrss,
-                  std::max(last.processorSeconds, measure(self).processorSeconds),
+                  std::max(last.processorSeconds, measure().processorSeconds),
                   waited,
                   std::chrono::duration<double>(now - began).count(),
                   limited,
                   reached};
-        std::map<pid_t, std::string> left = descendants(self);
+        std::map<pid_t, std::string> left = descendants();
         for (int pause = 0; !left.empty() && pause < graceMilliseconds; pause += 10) {
           usleep(10000);
-          left = descendants(self);
+          left = descendants();
         }
         std::string names;
         for (const auto &each : left)
@@ -417,7 +472,7 @@ void endAll(pid_t program, int news, bool &reported) {
     // later they are ended.
     auto now = Clock::now();
     if (now - lastMeasured >= step) {
-      Measured measured = measure(self);
+      Measured measured = measure();
       if (!measured.busy && !last.busy)
         waited += std::chrono::duration<double>(now - lastMeasured).count();
       last = measured;
@@ -433,13 +488,13 @@ void endAll(pid_t program, int news, bool &reported) {
         else
           limited = false;
         if (limited) {
-          signalAll(program, self, SIGTERM);
+          signalAll(SIGTERM);
           killAt = now + std::chrono::seconds(1);
         }
       }
     }
     if (now >= killAt) {
-      signalAll(program, self, SIGKILL);
+      signalAll(SIGKILL);
       killAt = now + std::chrono::milliseconds(100);
     }
   }
@@ -460,7 +515,7 @@ void endWithTheChecker(const std::string &note) {
 
 Ending run(const std::vector<std::string> &command, const std::string &input, const Limits &limits,
            const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, const Told *told,
-           double grace, const std::string &user) {
+           double grace, const std::string &user, bool asSubreaper) {
   Ending ending;
   int outPipe[2] = {-1, -1}, errPipe[2], lifelinePipe[2], newsPipe[2], toldPipe[2] = {-1, -1};
   if ((!stdoutFile && !stdoutClosed && pipe(outPipe) != 0) || pipe(errPipe) != 0 ||
@@ -487,7 +542,7 @@ Ending run(const std::vector<std::string> &command, const std::string &input, co
         close(descriptor);
     guard(command, input, stdoutFile, stdoutClosed, outPipe[1], errPipe[1], toldPipe[1],
           told ? told->name : nullptr, user, lifelinePipe[0], newsPipe[1], before,
-          static_cast<int>(grace * 1000), limits);
+          static_cast<int>(grace * 1000), limits, asSubreaper);
   }
   lifeline = lifelinePipe[1];
   guardProcess = guardId;
@@ -499,12 +554,15 @@ Ending run(const std::vector<std::string> &command, const std::string &input, co
   if (read(newsPipe[0], &started, sizeof started) != sizeof started)
     started.program = -1;
   pid_t program = started.program;
+#ifndef __linux__
+  // Where /proc cannot tell the processes of a run, only the program's group is ended.
   if (started.noSubreaper != 0)
     ending.unseen = std::string("the guard of the run cannot be the subreaper of the program here "
-                                "(prctl PR_SET_CHILD_SUBREAPER: ") +
+                                "(") +
                     std::strerror(started.noSubreaper) +
-                    "), so a process that the program starts outside its process group is not "
-                    "seen once its parent ends";
+                    "), and nothing tells the processes that the program starts, so one that "
+                    "leaves its process group is not seen once its parent ends";
+#endif
 
   struct Watched {
     int descriptor;
