@@ -3,11 +3,11 @@
 // where asked, the rules that every guess count keeps. It reads the program's output as bytes as
 // it comes: what it keeps for its messages is bounded, what it judges is not. It says the verdict
 // and leaves its notes. `checker --help` gives its modes and options.
+#include "box.h"
 #include "call_line.h"
 #include "judge.h"
 #include "modes.h"
 #include "run.h"
-#include "sandbox.h"
 #include "words.h"
 
 #include <chrono>
@@ -150,18 +150,23 @@ int check(const Options &options) {
   Told records{"CALL_RECORDS", observed.records}, reports{"REPORTS", reported};
   const Told *told = options.countRules ? &records : options.reports ? &reports : nullptr;
   std::vector<std::string> command =
-      options.sandbox.empty() ? options.command
-                              : sandboxed(options.sandbox, options.sandboxShows, options.command);
+      options.box ? boxed(*options.box, options.command) : options.command;
+  std::optional<BoxEntry> entry;
+  if (options.box)
+    entry.emplace(*options.box);
   auto started = std::chrono::steady_clock::now();
-  Ending ending = run(command, options.input, limitsOf(options.timeLimit),
-                      options.stdoutFile ? &*options.stdoutFile : nullptr, options.stdoutClosed,
-                      observed.out, observed.err, told, 0.25, options.runAs, !options.noSubreaper);
+  Ending ending =
+      run(command, options.input, limitsOf(options.timeLimit),
+          options.stdoutFile ? &*options.stdoutFile : nullptr, options.stdoutClosed, observed.out,
+          observed.err, told, 0.25, entry ? &*entry : nullptr, !options.noSubreaper);
   if (ending.how == Ending::notStarted)
     return fail(options, {"the checker could not start " + command[0]}, options.run);
-  if (!options.sandbox.empty() && ending.how == Ending::exited &&
-      ending.status > sandboxKilledBase && ending.status < sandboxKilledBase + 65) {
+  // bubblewrap ends with its program's status, or with 128 and the signal that killed it.
+  constexpr int killedBase = 128;
+  if (options.box && !options.box->bwrap.empty() && ending.how == Ending::exited &&
+      ending.status > killedBase && ending.status < killedBase + 65) {
     ending.how = Ending::killed;
-    ending.signal = ending.status - sandboxKilledBase;
+    ending.signal = ending.status - killedBase;
   }
   observed.finish();
   if (options.everyProcess && !ending.unseen.empty())

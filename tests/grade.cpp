@@ -1,22 +1,24 @@
 // Grades a class with these tests and their graded steps (graded_steps.cmake): each submission's
 // main.cpp, and nothing else of it, in a build of the tests of its own, one a worker, where only
-// what holds main.cpp is built again for the next one. Where bubblewrap runs, the programs of the
-// tests run in its sandbox (sandbox.h); elsewhere, where grade runs as root, as the user nobody.
-// --no-bwrap leaves bubblewrap out where it runs.
-//   grade SUBMISSIONS [-j N] [--csv FILE] [--no-bwrap]
+// what holds main.cpp is built again for the next one. Its build, and every program of its tests,
+// run in boxes (box.h): in bubblewrap's namespaces where they work, as users of the worker's own
+// where grade runs as root, within the limits that its options set. Without bubblewrap, and not
+// as root, it grades only where --no-sandbox asks it to, since the code would run as the teacher.
+//   grade SUBMISSIONS [OPTION...]
 //       a .cpp file a student (named as a download names it: the student up to the first _), or a
 //       folder a student with a main.cpp in it; prints a row a student and the class at a glance,
-//       and writes the rows to FILE (grades.csv)
-//   grade --gradescope ROOT
+//       and writes the rows to the CSV file
+//   grade --gradescope ROOT [OPTION...]
 //       grades the one submission in ROOT/submission and writes ROOT/results/results.json in
 //       Gradescope's form
 #include "grade_config.h"
 
 #include "best_search.h"
+#include "box.h"
+#include "command_line.h"
 #include "count_rules.h"
 #include "pattern.h"
 #include "processes.h"
-#include "sandbox.h"
 #include "summary.h"
 #include "test_list.h"
 #include "words.h"
@@ -33,7 +35,12 @@
 #include <sstream>
 #include <thread>
 #ifndef _WIN32
+#include <csignal>
+#include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -155,6 +162,117 @@ std::vector<Submission> submissionsIn(const fs::path &folder) {
   return found;
 }
 
+// A worker: its folder, with its copy of the project, the submission's main.cpp in it, its build
+// and a folder for what its processes leave for a moment; where grade runs as root, the users of
+// its boxes, who build and who run the programs of the tests, of a group of their own; and the
+// cgroups of its boxes, where grade may make them.
+struct Worker {
+  fs::path folder, source, build, temporary;
+  long builder = -1, runner = -1, group = -1;
+  std::vector<std::string> buildCgroups, testCgroups;
+};
+
+// How a grading boxes what it runs (box.h), alike for every worker.
+struct Boxing {
+  std::string bwrap; // where bubblewrap makes boxes here
+  BoxLimits limits;
+  long compileSeconds;
+  std::vector<std::string> tools; // the folders of the build's tools that the system's are not
+};
+
+// The box in which a worker builds: it reads the project and the tools, writes its build alone,
+// and each of its processes has a limit of processor time too.
+Box buildBox(const Worker &worker, const Boxing &boxing) {
+  Box box;
+  box.bwrap = boxing.bwrap;
+  box.shown = boxing.tools;
+  box.shown.push_back(worker.source.string());
+  box.written = {worker.build.string(), worker.temporary.string()};
+  box.workingFolder = worker.build.string();
+  box.user = worker.builder;
+  box.group = worker.group;
+  box.cgroups = worker.buildCgroups;
+  box.limits = boxing.limits;
+  box.limits.processorSeconds = boxing.compileSeconds;
+  return box;
+}
+
+// The command as it runs in the worker's box of its build: in bubblewrap's namespaces, or, where
+// there are none, with the worker's own folder for what it leaves for a moment.
+std::vector<std::string> inBuildBox(const Worker &worker, const Boxing &boxing,
+                                    const std::vector<std::string> &command) {
+  if (!boxing.bwrap.empty())
+    return boxed(buildBox(worker, boxing), command);
+  std::vector<std::string> words = {cmakeCommand, "-E", "env",
+                                    "TMPDIR=" + worker.temporary.string()};
+  words.insert(words.end(), command.begin(), command.end());
+  return words;
+}
+
+// The folders of the tools of a build that lie outside the system's, which a box shows: each
+// tool's prefix, the folder above the one that holds it; and a compiler launcher that the
+// environment gives CMake, as ccache is.
+std::vector<std::string> toolFolders() {
+  std::vector<std::string> folders;
+  const char *given = std::getenv("CMAKE_CXX_COMPILER_LAUNCHER");
+  std::string launcher = given ? std::string(given).substr(0, std::string(given).find(';')) : "";
+  for (const std::string &tool : {std::string(cmakeCommand), std::string(ctestCommand),
+                                  std::string(compiler), std::string(makeProgram), launcher}) {
+    if (tool.empty())
+      continue;
+    std::error_code error;
+    fs::path path = fs::weakly_canonical(tool, error);
+    if (path.empty() || error)
+      continue;
+    fs::path prefix = path.parent_path().parent_path();
+    bool system = false;
+    for (const char *folder : {"/usr", "/bin", "/sbin", "/lib", "/lib64", "/opt", "/etc"})
+      system = system || path.string().rfind(std::string(folder) + "/", 0) == 0;
+    if (!system && std::find(folders.begin(), folders.end(), prefix.string()) == folders.end())
+      folders.push_back(prefix.string());
+  }
+  return folders;
+}
+
+#ifndef _WIN32
+// The first of count user and group ids from 61000 on that no user or group of the machine has,
+// and no other grading: each takes its ids by a lock on a file of them, which holds until it ends.
+long claimIds(std::size_t count) {
+  for (long first = 61000;; first += static_cast<long>(count)) {
+    bool free = true;
+    for (long id = first; free && id < first + static_cast<long>(count); ++id)
+      free = !getpwuid(static_cast<uid_t>(id)) && !getgrgid(static_cast<gid_t>(id));
+    std::string lock = "/tmp/grade-ids-" + std::to_string(first) + ".lock";
+    int file = free ? open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600) : -1;
+    if (file >= 0 && flock(file, LOCK_EX | LOCK_NB) == 0)
+      return first; // the file stays open, and locked, until grade ends
+    if (file >= 0)
+      close(file);
+  }
+}
+#endif
+
+// Whether a box runs here for the worker; where not, why not.
+std::string noBox(const Worker &worker, const Boxing &boxing) {
+  if (bwrapProgram[0] == '\0')
+    return "bubblewrap (bwrap) is not installed";
+  BoxEntry entry(buildBox(worker, boxing));
+  fs::path log = worker.folder / "box.log";
+  std::optional<Process> process =
+      start(boxed(buildBox(worker, boxing), {cmakeCommand, "-E", "true"}), log, &entry);
+  std::optional<int> status;
+  for (int waited = 0; process && !(status = ended(*process)) && waited < 1500; ++waited)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  if (process && !status)
+    stop(*process);
+  if (status == 0)
+    return "";
+  std::string said = readAll(log);
+  said = said.substr(0, said.find('\n'));
+  return std::string(bwrapProgram) + " cannot make its box here" +
+         (said.empty() ? "" : " (" + said + ")");
+}
+
 // How a command that grade ran went: its status, or that it could not start or reached its limit.
 struct Ran {
   enum How { ended, notStarted, timedOut } how = notStarted;
@@ -162,9 +280,10 @@ struct Ran {
   bool succeeded() const { return how == ended && status == 0; }
 };
 
-// Runs the command to its end, or to the limit in seconds.
-Ran runToEnd(const std::vector<std::string> &command, const fs::path &log, int limit) {
-  std::optional<Process> process = start(command, log);
+// Runs the command to its end, or to the limit in seconds, in the box given where there is one.
+Ran runToEnd(const std::vector<std::string> &command, const fs::path &log, int limit,
+             const BoxEntry *box = nullptr) {
+  std::optional<Process> process = start(command, log, box);
   if (!process)
     return {};
   auto deadline = Clock::now() + std::chrono::seconds(limit);
@@ -179,6 +298,28 @@ Ran runToEnd(const std::vector<std::string> &command, const fs::path &log, int l
   }
 }
 
+// Where a build failed at a limit of its box, the submission's own fault, which limit, in words;
+// else nothing. The cgroups' counts are those that the build raised.
+std::optional<std::string> buildLimitIn(const std::string &log, const BoxEvents &raised,
+                                        const Boxing &boxing) {
+  std::string memory = std::to_string(boxing.limits.memoryBytes >> 20) + " MiB of memory";
+  if (log.find("CPU time limit exceeded") != std::string::npos)
+    return "a compile of the build took more than " + std::to_string(boxing.compileSeconds) +
+           " s of processor time, the most that it may";
+  if (log.find("File size limit exceeded") != std::string::npos ||
+      log.find("File too large") != std::string::npos)
+    return "the build wrote a file of more than " +
+           std::to_string(boxing.limits.writtenBytes >> 20) + " MiB, the most that it may";
+  if (raised.processesReached > 0)
+    return "the build made more than " + std::to_string(boxing.limits.processes) +
+           " processes, the most that it may";
+  if (raised.memoryReached > 0 || log.find("virtual memory exhausted") != std::string::npos ||
+      log.find("out of memory allocating") != std::string::npos ||
+      log.find("Cannot allocate memory") != std::string::npos)
+    return "a compile of the build took more than " + memory + ", the most that it may";
+  return std::nullopt;
+}
+
 // Where a build failed for a fault of the grading's, not of the submission: a compiler or a step
 // of the build killed by a signal, as the system kills it when memory runs out, or the disk full;
 // in words, else nothing.
@@ -190,34 +331,12 @@ std::optional<std::string> gradingFaultIn(const std::string &log) {
       {"Error 137", "a step of the build was killed by SIGKILL"},           // make: 128 + 9
       {"Error 143", "a step of the build was killed by SIGTERM"},           // make: 128 + 15
       {"No space left on device", "the disk is full"},
-      {"Cannot allocate memory", "the machine is out of memory"},
-      {"virtual memory exhausted", "the machine is out of memory"},
   };
   for (const auto &mark : marks)
     if (log.find(mark.first) != std::string::npos)
       return std::string(mark.second);
   return std::nullopt;
 }
-
-// Whether the sandbox runs here; where not, why not.
-std::string noSandbox(const fs::path &scratch) {
-  if (bwrapProgram[0] == '\0')
-    return "bubblewrap (bwrap) is not installed";
-  fs::path cmake = fs::path(cmakeCommand).parent_path();
-  Ran ran = runToEnd(sandboxed(bwrapProgram, {cmake.string()}, {cmakeCommand, "-E", "true"}),
-                     scratch / "sandbox.log", 30);
-  if (ran.succeeded())
-    return "";
-  std::string said = readAll(scratch / "sandbox.log");
-  said = said.substr(0, said.find('\n'));
-  return std::string(bwrapProgram) + " cannot make its sandbox here" +
-         (said.empty() ? "" : " (" + said + ")");
-}
-
-// A worker's copy of the project, with the submission's main.cpp in it, and its build.
-struct Worker {
-  fs::path source, build;
-};
 
 // The first line of a failed build that says an error, from main.cpp on where it names it; a
 // CMake error with the line that says it.
@@ -275,9 +394,37 @@ std::vector<std::string> failedTests(const fs::path &log) {
   return failed;
 }
 
+#ifndef _WIN32
+// What a worker's users left once a submission is graded: their processes, and where they run
+// without bubblewrap's namespaces, their files in the machine's folders for them.
+void clearAfter(const Worker &worker) {
+  if (worker.builder < 0)
+    return;
+  std::error_code error;
+  for (int round = 0; round < 3; ++round)
+    for (const fs::directory_entry &entry : fs::directory_iterator("/proc", error)) {
+      struct stat status {};
+      long process = std::atol(entry.path().filename().c_str());
+      if (process > 0 && stat(entry.path().c_str(), &status) == 0 &&
+          (static_cast<long>(status.st_uid) == worker.builder ||
+           static_cast<long>(status.st_uid) == worker.runner))
+        kill(static_cast<pid_t>(process), SIGKILL);
+    }
+  for (const char *shared : {"/tmp", "/var/tmp", "/dev/shm"})
+    for (const fs::directory_entry &entry : fs::directory_iterator(shared, error)) {
+      struct stat status {};
+      if (lstat(entry.path().c_str(), &status) == 0 &&
+          (static_cast<long>(status.st_uid) == worker.builder ||
+           static_cast<long>(status.st_uid) == worker.runner))
+        fs::remove_all(entry.path(), error);
+    }
+}
+#endif
+
 // Grades the submission in the worker once: builds it, runs the graded steps' tests and reads what
 // they noted. Where the grading itself failed, it says so as an ungraded grade.
-Graded gradeOnce(const Submission &submission, const Worker &worker, int jobs) {
+Graded gradeOnce(const Submission &submission, const Worker &worker, const Boxing &boxing,
+                 int jobs) {
   auto began = Clock::now();
   Graded graded;
   graded.points.assign(std::size(gradedSteps), 0);
@@ -301,16 +448,25 @@ Graded gradeOnce(const Submission &submission, const Worker &worker, int jobs) {
                   Graded::ungraded);
   auto now = fs::file_time_type::clock::now();
   fs::last_write_time(program, std::max(now, previous + std::chrono::seconds(1)), error);
-  fs::path logs = worker.build.parent_path();
-  Ran built = runToEnd({cmakeCommand, "--build", worker.build.string(), "--config", configuration,
-                        "--target", "graded", "-j", std::to_string(jobs)},
-                       logs / "build.log", buildLimit);
+  fs::path logs = worker.folder;
+  BoxEvents buildBefore = eventsOf(worker.buildCgroups);
+  BoxEntry entry(buildBox(worker, boxing));
+  Ran built =
+      runToEnd(inBuildBox(worker, boxing,
+                          {cmakeCommand, "--build", worker.build.string(), "--config",
+                           configuration, "--target", "graded", "-j", std::to_string(jobs)}),
+               logs / "build.log", buildLimit, &entry);
   if (built.how == Ran::notStarted)
     return finish("the build could not start", Graded::ungraded);
   if (built.how == Ran::timedOut)
     return finish("the build did not end within " + std::to_string(buildLimit) + " s");
   if (built.status != 0) {
     std::string log = readAll(logs / "build.log");
+    BoxEvents buildAfter = eventsOf(worker.buildCgroups);
+    BoxEvents raised{buildAfter.processesReached - buildBefore.processesReached,
+                     buildAfter.memoryReached - buildBefore.memoryReached};
+    if (std::optional<std::string> limit = buildLimitIn(log, raised, boxing))
+      return finish(*limit);
     if (std::optional<std::string> fault = gradingFaultIn(log))
       return finish(*fault + " as the submission was built", Graded::ungraded);
     return finish(buildError(log));
@@ -332,6 +488,7 @@ Graded gradeOnce(const Submission &submission, const Worker &worker, int jobs) {
   selected += ")$";
   fs::path failedLog = worker.build / "Testing" / "Temporary" / "LastTestsFailed.log";
   fs::remove(failedLog, error);
+  BoxEvents testsBefore = eventsOf(worker.testCgroups);
   Ran tested = runToEnd({ctestCommand, "--test-dir", worker.build.string(), "-C", configuration,
                          "-R", selected, "-j", std::to_string(jobs)},
                         logs / "tests.log", testsLimit);
@@ -386,6 +543,18 @@ Graded gradeOnce(const Submission &submission, const Worker &worker, int jobs) {
         }
       break;
     }
+  // A limit of the boxes of its programs that they reached is said first: the submission's own
+  // fault, and the cause of what failed.
+  BoxEvents testsAfter = eventsOf(worker.testCgroups);
+  std::string reached;
+  if (testsAfter.processesReached > testsBefore.processesReached)
+    reached = "its programs made more than " + std::to_string(boxing.limits.processes) +
+              " processes, the most that they may";
+  else if (testsAfter.memoryReached > testsBefore.memoryReached)
+    reached = "its programs took more than " + std::to_string(boxing.limits.memoryBytes >> 20) +
+              " MiB of memory, the most that they may";
+  if (!reached.empty() && !graded.firstReason.empty())
+    graded.firstReason = reached + "; " + graded.firstReason;
   // Its counts over 1..1024, and the report beside the best, for a right search alone: a wrong
   // one's average means nothing.
   if (graded.total() == maximum() && notes.searched && notes.measured) {
@@ -404,10 +573,17 @@ Graded gradeOnce(const Submission &submission, const Worker &worker, int jobs) {
 
 // Grades the submission, and once more where the grading itself failed: a fault of the machine
 // or of a tool of the grading is never the student's.
-Graded grade(const Submission &submission, const Worker &worker, int jobs) {
-  Graded graded = gradeOnce(submission, worker, jobs);
-  if (graded.kind == Graded::ungraded && !endAsked())
-    graded = gradeOnce(submission, worker, jobs);
+Graded grade(const Submission &submission, const Worker &worker, const Boxing &boxing, int jobs) {
+  Graded graded = gradeOnce(submission, worker, boxing, jobs);
+#ifndef _WIN32
+  clearAfter(worker);
+#endif
+  if (graded.kind == Graded::ungraded && !endAsked()) {
+    graded = gradeOnce(submission, worker, boxing, jobs);
+#ifndef _WIN32
+    clearAfter(worker);
+#endif
+  }
   if (graded.kind == Graded::ungraded)
     graded.points.assign(graded.points.size(), 0);
   return graded;
@@ -415,10 +591,10 @@ Graded grade(const Submission &submission, const Worker &worker, int jobs) {
 
 // Copies the project for a worker, with its shipped main.cpp, and configures its build as this one
 // is, wanting a search in every test of the guesser.
-std::optional<Process> setUp(const Worker &worker, const std::string &sandbox,
-                             const std::string &user) {
+std::optional<Process> setUp(const Worker &worker, const Boxing &boxing) {
   std::error_code error;
-  fs::create_directories(worker.source, error);
+  for (const fs::path &folder : {worker.source, worker.build, worker.temporary})
+    fs::create_directories(folder, error);
   // What the configuration reads: the build files, the tests, and what they hold alike.
   for (const char *part : {"CMakeLists.txt", "main.cpp", "README.md", "tests", ".github"})
     if (!error && fs::exists(fs::path(projectSource) / part))
@@ -429,27 +605,53 @@ std::optional<Process> setUp(const Worker &worker, const std::string &sandbox,
               << error.message() << std::endl;
     return std::nullopt;
   }
-  std::vector<std::string> configure = {cmakeCommand,
-                                        "-S",
-                                        worker.source.string(),
-                                        "-B",
-                                        worker.build.string(),
-                                        "-G",
-                                        generator,
-                                        "-DREQUIRE_SEARCH=ON",
-                                        std::string("-DCMAKE_BUILD_TYPE=") + configuration,
-                                        std::string("-DCMAKE_CXX_COMPILER=") + compiler,
-                                        std::string("-DMAX_TIMES_BEST=") + maxTimesBest,
-                                        std::string("-DTIME_LIMIT_SCALE=") + timeLimitScale,
-                                        "-DSANDBOX=" + sandbox,
-                                        "-DRUN_AS=" + user};
+#ifndef _WIN32
+  // The worker's folder is its users' alone: its builder's, who writes the build, and its
+  // runner's, of the same group, who reads it; another worker's can neither read nor write it.
+  if (worker.builder >= 0) {
+    for (const fs::path &folder : {worker.folder, worker.build, worker.temporary})
+      if (chown(folder.c_str(), static_cast<uid_t>(worker.builder),
+                static_cast<gid_t>(worker.group)) != 0)
+        error = std::error_code(errno, std::generic_category());
+    fs::permissions(worker.folder,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec, error);
+    fs::permissions(worker.temporary,
+                    fs::perms::owner_all | fs::perms::group_all | fs::perms::sticky_bit, error);
+  }
+#endif
+  std::string testUser =
+      worker.runner < 0 ? "" : std::to_string(worker.runner) + ":" + std::to_string(worker.group);
+  std::string testCgroups;
+  for (const std::string &cgroup : worker.testCgroups)
+    testCgroups += (testCgroups.empty() ? "" : ";") + cgroup;
+  std::vector<std::string> configure = {
+      cmakeCommand,
+      "-S",
+      worker.source.string(),
+      "-B",
+      worker.build.string(),
+      "-G",
+      generator,
+      "-DREQUIRE_SEARCH=ON",
+      std::string("-DCMAKE_BUILD_TYPE=") + configuration,
+      std::string("-DCMAKE_CXX_COMPILER=") + compiler,
+      std::string("-DMAX_TIMES_BEST=") + maxTimesBest,
+      std::string("-DTIME_LIMIT_SCALE=") + timeLimitScale,
+      "-DBOX_BWRAP=" + boxing.bwrap,
+      "-DBOX_USER=" + testUser,
+      "-DBOX_CGROUPS=" + testCgroups,
+      "-DBOX_PROCESSES=" + std::to_string(boxing.limits.processes),
+      "-DBOX_MEMORY=" + std::to_string(boxing.limits.memoryBytes >> 20),
+      "-DBOX_SCRATCH=" + std::to_string(boxing.limits.scratchBytes >> 20),
+      "-DBOX_WRITTEN=" + std::to_string(boxing.limits.writtenBytes >> 20)};
   if (generatorPlatform[0] != '\0')
     configure.insert(configure.end(), {"-A", generatorPlatform});
   if (generatorToolset[0] != '\0')
     configure.insert(configure.end(), {"-T", generatorToolset});
   if (makeProgram[0] != '\0')
     configure.push_back(std::string("-DCMAKE_MAKE_PROGRAM=") + makeProgram);
-  return start(configure, worker.build.parent_path() / "configure.log");
+  BoxEntry entry(buildBox(worker, boxing));
+  return start(inBuildBox(worker, boxing, configure), worker.folder / "configure.log", &entry);
 }
 
 std::string csvField(const std::string &text) {
@@ -657,28 +859,90 @@ void writeResults(const fs::path &file, const Graded &graded) {
     std::cerr << "grade: cannot write " << file.u8string() << std::endl;
 }
 
-// The usage, on standard error with why and status 2, or asked for (why empty).
+struct Options {
+  fs::path submissions, csv = "grades.csv", gradescope;
+  long jobs = 4;
+  bool noSandbox = false;
+  BoxLimits limits;         // of every box, a build's and a test's
+  long compileSeconds = 60; // of each process of a build
+};
+
+[[noreturn]] void usage(const std::string &why);
+void fail(const std::string &why) { usage(why); }
+
+// clang-format off
+const Option<Options> optionRows[] = {
+    {"--help", nullptr, "this usage", [](Options &, const std::string &) { usage(""); }},
+    {"-j", "N", "how many submissions to grade at a time",
+     [](Options &o, const std::string &v) { o.jobs = wholeNumber("-j", v, 1, 64, fail); }},
+    {"--csv", "FILE", "where the rows of the class go",
+     [](Options &o, const std::string &v) { o.csv = fs::u8path(v); }},
+    {"--gradescope", "ROOT", "grade the one submission of Gradescope's folder ROOT instead",
+     [](Options &o, const std::string &v) { o.gradescope = fs::u8path(v); }},
+    {"--no-sandbox", nullptr, "grade without bubblewrap's namespaces, even where they work",
+     [](Options &o, const std::string &) { o.noSandbox = true; }},
+    {"--processes", "N", "the most processes of a box at once",
+     [](Options &o, const std::string &v) {
+       o.limits.processes = wholeNumber("--processes", v, 16, 1 << 20, fail);
+     }},
+    {"--memory", "MIB", "the most memory of each program and compiler, and of a box",
+     [](Options &o, const std::string &v) {
+       o.limits.memoryBytes =
+           static_cast<unsigned long long>(wholeNumber("--memory", v, 64, 1 << 20, fail)) << 20;
+     }},
+    {"--scratch", "MIB", "the size of a box's /tmp, which is memory",
+     [](Options &o, const std::string &v) {
+       o.limits.scratchBytes =
+           static_cast<unsigned long long>(wholeNumber("--scratch", v, 1, 1 << 20, fail)) << 20;
+     }},
+    {"--written", "MIB", "the largest file that a box writes",
+     [](Options &o, const std::string &v) {
+       o.limits.writtenBytes =
+           static_cast<unsigned long long>(wholeNumber("--written", v, 16, 1 << 20, fail)) << 20;
+     }},
+    {"--compile-seconds", "S", "the most processor time of each process of a build",
+     [](Options &o, const std::string &v) {
+       o.compileSeconds = wholeNumber("--compile-seconds", v, 1, 86400, fail);
+     }},
+};
+// clang-format on
+
+// The usage, on standard error with why and status 2, or asked for (why empty); with the
+// settings' defaults, from the options as they start.
 [[noreturn]] void usage(const std::string &why) {
   std::ostream &out = why.empty() ? std::cout : std::cerr;
   if (!why.empty())
     out << "grade: " << why << "\n";
-  out << "usage: grade SUBMISSIONS [-j N] [--csv FILE] [--no-bwrap]\n"
-         "       grade --gradescope ROOT\n";
+  Options defaults;
+  out << "usage: grade SUBMISSIONS [OPTION...]\n"
+         "       grade --gradescope ROOT [OPTION...]\n"
+         "options:\n"
+      << optionLines(optionRows) << "defaults: -j " << defaults.jobs << ", --csv "
+      << defaults.csv.u8string() << ", --processes " << defaults.limits.processes << ", --memory "
+      << (defaults.limits.memoryBytes >> 20) << ", --scratch "
+      << (defaults.limits.scratchBytes >> 20) << ", --written "
+      << (defaults.limits.writtenBytes >> 20) << ", --compile-seconds " << defaults.compileSeconds
+      << "\n";
   std::exit(why.empty() ? 0 : 2);
 }
 
-// The user that the programs of the tests run as where there is no sandbox: nobody, where grade
-// runs as root and may run them as another; else none.
-std::string otherUser() {
-#ifdef _WIN32
-  return "";
-#else
-  return geteuid() == 0 && getpwnam("nobody") ? "nobody" : "";
-#endif
+Options parse(int argc, char **argv) {
+  Options options;
+  std::vector<std::string> folders = readCommandLine(argc, argv, optionRows, options, fail);
+  if (folders.size() > 1)
+    usage("one folder of submissions, not " + std::to_string(folders.size()));
+  if (!folders.empty())
+    options.submissions = fs::u8path(folders.front());
+  if (options.submissions.empty() == options.gradescope.empty())
+    usage(options.gradescope.empty() ? "no folder of submissions" : "--gradescope takes no folder");
+  fs::path folder = options.gradescope.empty() ? options.submissions : options.gradescope;
+  if (!fs::is_directory(folder))
+    usage(folder.u8string() + " is not a folder");
+  return options;
 }
 
-// A folder of its own for the workers, which goes with the grading; the user nobody must reach
-// what is built in it.
+// A folder of its own for the workers, which goes with the grading: where grade runs as root,
+// each worker's folder is its users' alone, and the others may only pass through this one.
 fs::path scratchFolder() {
   std::random_device random;
   for (;;) {
@@ -686,61 +950,13 @@ fs::path scratchFolder() {
         fs::temp_directory_path() / ("grade-" + std::to_string(random() % 1000000000));
     std::error_code error;
     if (fs::create_directory(folder, error)) {
-      fs::permissions(folder,
-                      fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                          fs::perms::others_read | fs::perms::others_exec,
+      fs::permissions(folder, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec,
                       error);
       return folder;
     }
     if (error)
       throw fs::filesystem_error("cannot make a scratch folder", folder, error);
   }
-}
-
-struct Options {
-  fs::path submissions, csv = "grades.csv", gradescope;
-  int jobs = 4;
-  bool noBwrap = false;
-};
-
-Options parse(int argc, char **argv) {
-  Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string word = argv[i];
-    auto value = [&]() -> std::string {
-      if (i + 1 >= argc)
-        usage(word + " wants a value");
-      return argv[++i];
-    };
-    if (word == "--help") {
-      usage("");
-    } else if (word == "-j") {
-      std::string jobs = value();
-      char *end = nullptr;
-      long parsed = std::strtol(jobs.c_str(), &end, 10);
-      if (jobs.empty() || *end != '\0' || parsed < 1 || parsed > 64)
-        usage("-j wants a whole number of workers from 1 to 64; it is '" + jobs + "'");
-      options.jobs = static_cast<int>(parsed);
-    } else if (word == "--csv") {
-      options.csv = fs::u8path(value());
-    } else if (word == "--no-bwrap") {
-      options.noBwrap = true;
-    } else if (word == "--gradescope") {
-      options.gradescope = fs::u8path(value());
-    } else if (!word.empty() && word[0] == '-') {
-      usage("unknown option " + word);
-    } else if (options.submissions.empty()) {
-      options.submissions = fs::u8path(word);
-    } else {
-      usage("one folder of submissions, not two");
-    }
-  }
-  if (options.submissions.empty() == options.gradescope.empty())
-    usage(options.gradescope.empty() ? "no folder of submissions" : "--gradescope takes no folder");
-  fs::path folder = options.gradescope.empty() ? options.submissions : options.gradescope;
-  if (!fs::is_directory(folder))
-    usage(folder.u8string() + " is not a folder");
-  return options;
 }
 
 // The one submission of Gradescope's folder: its main.cpp, or its only .cpp file.
@@ -777,41 +993,84 @@ int main(int argc, char **argv) {
   }
   endOnSignals();
   fs::path scratch = scratchFolder();
-  // What the builds and the tests leave for a moment, as a compiler does, goes with the grading.
+  // What grade's own commands leave for a moment goes with the grading.
   fs::path temporary = scratch / "tmp";
   std::error_code made;
   fs::create_directory(temporary, made);
-  fs::permissions(temporary, fs::perms::all | fs::perms::sticky_bit, made);
 #ifdef _WIN32
   _putenv_s("TMP", temporary.string().c_str());
   _putenv_s("TEMP", temporary.string().c_str());
+  bool root = false;
 #else
   setenv("TMPDIR", temporary.c_str(), 1);
+  bool root = geteuid() == 0;
 #endif
-  std::string unsandboxed = options.noBwrap ? "--no-bwrap" : noSandbox(scratch);
-  std::string user = unsandboxed.empty() ? "" : otherUser();
   std::size_t workers =
       std::min<std::size_t>(static_cast<std::size_t>(options.jobs), submissions.size());
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   int jobs = static_cast<int>(std::max<std::size_t>(1, cores / workers));
-  std::cout << "Grading " << plural(submissions.size(), "submission", "submissions") << " of "
-            << (gradescope ? options.gradescope : options.submissions).u8string() << ", " << workers
-            << " at a time, "
-            << (unsandboxed.empty() ? "each in a sandbox of bubblewrap's"
-                : !user.empty()
-                    ? "without a sandbox (" + unsandboxed + "): the programs of the tests run as " +
-                          user + ", who can neither change the tests nor signal their processes"
-                    : "without a sandbox: " + unsandboxed +
-                          "; what a submission runs can reach all that you can")
-            << "." << std::endl;
 
+  // Each worker in a folder of its own; as root, with users and cgroups of its own.
+  Boxing boxing{"", options.limits, options.compileSeconds, toolFolders()};
   std::vector<Worker> pool;
-  std::vector<std::optional<Process>> configuring;
+#ifndef _WIN32
+  long firstId = root ? claimIds(2 * workers) : -1;
+#endif
   for (std::size_t i = 0; i < workers; ++i) {
     fs::path folder = scratch / std::to_string(i + 1);
-    pool.push_back({folder / "source", folder / "build"});
-    configuring.push_back(setUp(pool.back(), unsandboxed.empty() ? bwrapProgram : "", user));
+    Worker worker{folder, folder / "source", folder / "build", folder / "tmp", -1, -1, -1, {}, {}};
+#ifndef _WIN32
+    if (root) {
+      worker.builder = worker.group = firstId + 2 * static_cast<long>(i);
+      worker.runner = worker.builder + 1;
+      std::string name = "grade-" + std::to_string(getpid()) + "-" + std::to_string(i + 1);
+      worker.buildCgroups = makeCgroups(name + "-build", options.limits);
+      worker.testCgroups = makeCgroups(name + "-tests", options.limits);
+    }
+#endif
+    fs::create_directories(worker.temporary, made);
+    pool.push_back(worker);
   }
+  std::string unboxed = options.noSandbox ? "--no-sandbox" : noBox(pool.front(), boxing);
+  if (unboxed.empty())
+    boxing.bwrap = bwrapProgram;
+  auto cleanUp = [&] {
+    for (const Worker &worker : pool) {
+      removeCgroups(worker.buildCgroups);
+      removeCgroups(worker.testCgroups);
+    }
+    std::error_code error;
+    fs::remove_all(scratch, error);
+  };
+  // Without bubblewrap and as anyone but root, a submission's code would run as the teacher.
+  if (!unboxed.empty() && !root && !options.noSandbox) {
+    std::cerr << "grade: " << unboxed
+              << ", and grade does not run as root: a submission's code would run as you, and "
+                 "could read and change all that you can. Install bubblewrap (apt install "
+                 "bubblewrap), run grade as root, or give --no-sandbox to grade without a box."
+              << std::endl;
+    cleanUp();
+    return 1;
+  }
+  std::string cgrouped = pool.front().buildCgroups.empty()
+                             ? ""
+                             : ", its processes and memory counted in cgroups of its own";
+  std::cout << "Grading " << plural(submissions.size(), "submission", "submissions") << " of "
+            << (gradescope ? options.gradescope : options.submissions).u8string() << ", " << workers
+            << " at a time, each in a box"
+            << (unboxed.empty() ? " of bubblewrap's namespaces"
+                                : " without namespaces (" + unboxed + ")")
+            << (root ? ", as users of its own" : "") << cgrouped
+            << (!unboxed.empty() && !root
+                    ? ": what a submission runs can read and change all that you can"
+                : !unboxed.empty() ? ": what a submission runs can read the machine and use its "
+                                     "network, but neither write the tests nor reach another box"
+                                   : "")
+            << "." << std::endl;
+
+  std::vector<std::optional<Process>> configuring;
+  for (const Worker &worker : pool)
+    configuring.push_back(setUp(worker, boxing));
   bool configured = true;
   for (std::size_t i = 0; i < workers; ++i) {
     std::optional<int> status;
@@ -822,7 +1081,7 @@ int main(int argc, char **argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (status != 0 && configured)
       std::cerr << "grade: the build of the tests cannot be configured; its log:\n"
-                << readAll(pool[i].build.parent_path() / "configure.log") << std::endl;
+                << readAll(pool[i].folder / "configure.log") << std::endl;
     configured = configured && status == 0;
   }
   std::vector<Graded> grades(submissions.size());
@@ -841,7 +1100,7 @@ int main(int argc, char **argv) {
               return;
             mine = next++;
           }
-          grades[mine] = grade(submissions[mine], worker, jobs);
+          grades[mine] = grade(submissions[mine], worker, boxing, jobs);
           std::lock_guard<std::mutex> lock(taking);
           if (endAsked())
             return;
@@ -853,8 +1112,8 @@ int main(int argc, char **argv) {
     for (std::thread &thread : threads)
       thread.join();
   }
+  cleanUp();
   std::error_code error;
-  fs::remove_all(scratch, error);
   if (endAsked()) {
     std::cerr << "grade: ended before the grading was done, as asked; nothing is written"
               << std::endl;

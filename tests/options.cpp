@@ -1,6 +1,7 @@
 // The checker's command line (see options.h).
 #include "options.h"
 
+#include "command_line.h"
 #include "signals.h"
 
 #include <cstdlib>
@@ -30,6 +31,13 @@ const char *const modes = R"(usage:
 
 [[noreturn]] void usage(const std::string &why);
 
+// The box that the options give, made on the first of them.
+Box &boxOf(Options &options) {
+  if (!options.box)
+    options.box.emplace();
+  return *options.box;
+}
+
 // The value of an option that takes a number, or the checker ends with its usage: a whole number,
 // or a decimal of at least `least`.
 long long wholeNumber(const char *option, const std::string &text) {
@@ -48,17 +56,11 @@ double decimal(const char *option, const std::string &text, double least, const 
   return value;
 }
 
-// One row an option: its name, what its value is called (none for a switch), what it does, and
-// how it sets the options.
-struct Row {
-  const char *name;
-  const char *value;
-  const char *help;
-  void (*set)(Options &, const std::string &);
-};
+using Row = Option<Options>;
 
 // clang-format off
 const Row rows[] = {
+    {"--help", nullptr, "this usage", [](Options &, const std::string &) { usage(""); }},
     {"--run", "TEXT", "how messages name the run (\"guess-trials < small-run.in\")",
      [](Options &o, const std::string &v) { o.run = v; }},
     {"--input", "FILE", "the program's standard input (else it has an empty one)",
@@ -115,18 +117,38 @@ const Row rows[] = {
      [](Options &o, const std::string &) { o.verdictOnly = true; }},
     {"--reports", nullptr, "the program is a bash script (lib.sh) that says what it finds itself",
      [](Options &o, const std::string &) { o.reports = true; }},
-    {"--sandbox", "BWRAP", "run the program in a sandbox of bubblewrap's (see sandbox.h)",
-     [](Options &o, const std::string &v) { o.sandbox = v; }},
-    {"--sandbox-shows", "FOLDER", "a folder of /tmp that the sandbox shows, read-only; repeatable",
-     [](Options &o, const std::string &v) { o.sandboxShows.push_back(v); }},
-    {"--run-as", "USER", "run the program as USER, where the checker runs as root (POSIX)",
+    {"--box-bwrap", "BWRAP", "run the program in a box of bubblewrap's namespaces (box.h)",
+     [](Options &o, const std::string &v) { boxOf(o).bwrap = v; }},
+    {"--box-shows", "FOLDER", "a folder that the box shows, read-only; repeatable",
+     [](Options &o, const std::string &v) { boxOf(o).shown.push_back(v); }},
+    {"--box-user", "UID:GID", "run the program as this user and group, where the checker is root",
      [](Options &o, const std::string &v) {
-#ifdef _WIN32
-       (void)o;
-       usage("--run-as '" + v + "': Windows runs a program as no other user");
-#else
-       o.runAs = v;
-#endif
+       std::size_t colon = v.find(':');
+       if (colon == std::string::npos)
+         usage("--box-user wants a user and a group by number, as 61001:61001; it is '" + v + "'");
+       boxOf(o).user = wholeNumber("--box-user", v.substr(0, colon));
+       boxOf(o).group = wholeNumber("--box-user", v.substr(colon + 1));
+     }},
+    {"--box-cgroup", "FOLDER", "a cgroup that the program joins; repeatable",
+     [](Options &o, const std::string &v) { boxOf(o).cgroups.push_back(v); }},
+    {"--box-processes", "N", "the most processes of the box at once",
+     [](Options &o, const std::string &v) {
+       boxOf(o).limits.processes = wholeNumber("--box-processes", v);
+     }},
+    {"--box-memory", "MIB", "the most memory of each process of the box",
+     [](Options &o, const std::string &v) {
+       boxOf(o).limits.memoryBytes =
+           static_cast<unsigned long long>(wholeNumber("--box-memory", v)) << 20;
+     }},
+    {"--box-scratch", "MIB", "the size of the box's /tmp, in memory",
+     [](Options &o, const std::string &v) {
+       boxOf(o).limits.scratchBytes =
+           static_cast<unsigned long long>(wholeNumber("--box-scratch", v)) << 20;
+     }},
+    {"--box-written", "MIB", "the largest file that the box writes",
+     [](Options &o, const std::string &v) {
+       boxOf(o).limits.writtenBytes =
+           static_cast<unsigned long long>(wholeNumber("--box-written", v)) << 20;
      }},
     {"--skip", "REASON", "the test cannot run on this machine: end as a skip at once",
      [](Options &o, const std::string &v) { o.skip = v; }},
@@ -157,44 +179,17 @@ const Row rows[] = {
   std::ostream &out = why.empty() ? std::cout : std::cerr;
   if (!why.empty())
     out << "checker: " << why << "\n";
-  out << modes << "options:\n";
-  for (const Row &row : rows) {
-    std::string shown =
-        std::string("  ") + row.name + (row.value ? std::string(" ") + row.value : "");
-    out << shown << std::string(shown.size() < 26 ? 26 - shown.size() : 1, ' ') << row.help << "\n";
-  }
+  out << modes << "options:\n" << optionLines(rows);
   std::exit(why.empty() ? 0 : 2);
 }
+
+void fail(const std::string &why) { usage(why); }
 
 } // namespace
 
 Options parse(int argc, char **argv) {
   Options options;
-  int i = 1;
-  for (; i < argc; ++i) {
-    std::string name = argv[i];
-    if (name == "--") {
-      ++i;
-      break;
-    }
-    if (name == "--help")
-      usage("");
-    const Row *found = nullptr;
-    for (const Row &row : rows)
-      if (name == row.name)
-        found = &row;
-    if (!found)
-      usage("unknown option " + name);
-    std::string value;
-    if (found->value) {
-      if (i + 1 >= argc)
-        usage(name + " wants " + found->value);
-      value = argv[++i];
-    }
-    found->set(options, value);
-  }
-  for (; i < argc; ++i)
-    options.command.push_back(argv[i]);
+  options.command = readCommandLine(argc, argv, rows, options, fail);
   if (options.summary.empty() && options.searchedAlike.empty() && options.skip.empty() &&
       options.broken.empty() && options.command.empty())
     usage("no command to run");

@@ -2,6 +2,7 @@
 // the usage, so that the two cannot disagree.
 #pragma once
 
+#include "box.h"
 #include "judge.h"
 
 #include <optional>
@@ -9,8 +10,8 @@
 #include <vector>
 
 struct Options {
-  std::vector<std::string> command, sandboxShows;
-  std::string run, input, expectedFile, test, keep, notes, skip, broken, sandbox, runAs;
+  std::vector<std::string> command;
+  std::string run, input, expectedFile, test, keep, notes, skip, broken;
   std::optional<std::string> expectedLine, lastLine, stdoutFile;
   bool stdoutClosed = false, countRules = false, requireSearch = false, ownWords = false,
        reports = false, stderrAllowed = false, emulated = false, verdictOnly = false,
@@ -23,6 +24,8 @@ struct Options {
   std::optional<std::string> expectFailure, expectSkip;
   std::optional<int> expectSignal;
   long memoryLimit = 0; // MiB, for the checker that --expect-failure runs, where the system says
+  // The box that a grading runs each program in (box.h), where any of its options is given.
+  std::optional<Box> box;
 };
 
 // Reads the command line, or ends the checker with its usage and status 2.

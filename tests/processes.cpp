@@ -1,6 +1,8 @@
 // The processes that grade starts (see processes.h).
 #include "processes.h"
 
+#include "box.h"
+
 #include <csignal>
 #include <cstdio>
 
@@ -47,7 +49,7 @@ std::wstring commandLine(const std::vector<std::string> &command) {
 } // namespace
 
 std::optional<Process> start(const std::vector<std::string> &command,
-                             const std::filesystem::path &log) {
+                             const std::filesystem::path &log, const BoxEntry *) {
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE out = CreateFileW(log.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                            CREATE_ALWAYS, 0, nullptr);
@@ -112,7 +114,7 @@ void endOnSignals() { SetConsoleCtrlHandler(askToEnd, TRUE); }
 #include <unistd.h>
 
 std::optional<Process> start(const std::vector<std::string> &command,
-                             const std::filesystem::path &log) {
+                             const std::filesystem::path &log, const BoxEntry *box) {
   int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) {
     std::fprintf(stderr, "grade: cannot open the log %s: %s\n", log.c_str(), std::strerror(errno));
@@ -133,6 +135,12 @@ std::optional<Process> start(const std::vector<std::string> &command,
     dup2(in, 0);
     dup2(out, 1);
     dup2(out, 2);
+    const char *failed = nullptr;
+    if (box && !box->enter(failed)) {
+      if (write(2, failed, std::strlen(failed)) < 0 || write(2, "\n", 1) < 0) {
+      }
+      _exit(127);
+    }
     execv(arguments[0], arguments.data());
     if (write(2, cannotRun.data(), cannotRun.size()) < 0) {
     }

@@ -19,9 +19,12 @@ struct Process {
   ProcessHandle process{}, job{};
 };
 
-// Starts the command, or says why it cannot on standard error.
+class BoxEntry; // box.h
+
+// Starts the command, or says why it cannot on standard error; in the box given, where one is
+// (POSIX systems), whose user, limits and cgroups the command takes on as it starts.
 std::optional<Process> start(const std::vector<std::string> &command,
-                             const std::filesystem::path &log);
+                             const std::filesystem::path &log, const BoxEntry *box = nullptr);
 // Where the process has ended, its exit status (on POSIX systems 128 and the signal that killed
 // it); else nothing, at once.
 std::optional<int> ended(Process &process);

@@ -30,6 +30,8 @@ inline Limits limitsOf(double processorSeconds) {
           std::max(WALL_FACTOR * processorSeconds, static_cast<double>(LEAST_WALL))};
 }
 
+class BoxEntry; // box.h
+
 // How a program ended: by itself with a status, killed by a signal, or at a limit.
 struct Ending {
   // guardLost: the guard of the run ended before it could tell how the program ended, as SIGKILL
@@ -77,13 +79,12 @@ struct Told {
 // a limit the program and all it started are asked to end, and ended a second later. The program
 // runs in a session of its own, with no terminal to write to. What the program left running is
 // named after a grace of that many seconds, in which what is already ending can end, as a guard
-// below whose checker was killed does. Where a user is named, the program runs as that user (POSIX
-// systems, for a checker that runs as root), who can neither signal the checker nor write what it
-// does not own. asSubreaper false runs it as on a system whose guard cannot be its subreaper, for
-// the checker's own tests.
+// below whose checker was killed does. Where a box is given (POSIX systems), the program takes on
+// its user, limits and cgroups (box.h) as it starts. asSubreaper false runs it as on a system
+// whose guard cannot be its subreaper, for the checker's own tests.
 Ending run(const std::vector<std::string> &command, const std::string &input, const Limits &limits,
            const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err,
-           const Told *told = nullptr, double grace = 0.25, const std::string &user = "",
+           const Told *told = nullptr, double grace = 0.25, const BoxEntry *box = nullptr,
            bool asSubreaper = true);
 
 // Sees to it that a Ctrl-C, SIGTERM or SIGHUP that ends the checker ends all that the program

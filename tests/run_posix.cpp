@@ -8,6 +8,8 @@
 // each process has its own limit of processor time, and all time counts as waiting.
 #include "run.h"
 
+#include "box.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -17,10 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <grp.h>
 #include <map>
 #include <poll.h>
-#include <pwd.h>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -260,7 +260,7 @@ void signalAll(int signal) {
 // In the program's process: its group, its standard streams, and the command.
 [[noreturn]] void startProgram(const std::vector<std::string> &command, const std::string &input,
                                const std::string *stdoutFile, bool stdoutClosed, int out, int err,
-                               int told, const char *toldName, const std::string &user, pid_t guard,
+                               int told, const char *toldName, const BoxEntry *box, pid_t guard,
                                const sigset_t &mask, double processorLimit, int mark) {
   // A session of its own: no terminal to write to, and its own process group, which a signal to
   // the group of CTest and the checker does not reach.
@@ -303,14 +303,10 @@ void signalAll(int signal) {
     dup2(out, 1);
   }
   dup2(err, 2);
-  if (!user.empty()) {
-    const passwd *entry = getpwnam(user.c_str());
-    if (!entry || setgroups(0, nullptr) != 0 || setgid(entry->pw_gid) != 0 ||
-        setuid(entry->pw_uid) != 0) {
-      std::fprintf(stderr, "checker: cannot run the program as %s: %s\n", user.c_str(),
-                   entry ? std::strerror(errno) : "no such user");
-      _exit(127);
-    }
+  const char *failed = nullptr;
+  if (box && !box->enter(failed)) {
+    std::fprintf(stderr, "checker: %s: %s\n", failed, std::strerror(errno));
+    _exit(127);
   }
   int kept = 3; // the first descriptor closed
   if (told >= 0) {
@@ -372,7 +368,7 @@ void endAll(pid_t program, int news, bool &reported) {
 // how it ended, and once the checker's pipe closes, ends all that is left and then itself.
 [[noreturn]] void guard(const std::vector<std::string> &command, const std::string &input,
                         const std::string *stdoutFile, bool stdoutClosed, int out, int err,
-                        int told, const char *toldName, const std::string &user, int lifelineEnd,
+                        int told, const char *toldName, const BoxEntry *box, int lifelineEnd,
                         int news, const sigset_t &mask, int graceMilliseconds, const Limits &limits,
                         bool asSubreaper) {
   // A process group of its own, which a SIGKILL or SIGSTOP to the group of CTest and the checker
@@ -403,7 +399,7 @@ void endAll(pid_t program, int news, bool &reported) {
   auto began = Clock::now();
   pid_t program = fork();
   if (program == 0)
-    startProgram(command, input, stdoutFile, stdoutClosed, out, err, told, toldName, user, self,
+    startProgram(command, input, stdoutFile, stdoutClosed, out, err, told, toldName, box, self,
                  mask, limits.processor, mark[1]);
   run.program = program;
   close(mark[1]);
@@ -515,7 +511,7 @@ void endWithTheChecker(const std::string &note) {
 
 Ending run(const std::vector<std::string> &command, const std::string &input, const Limits &limits,
            const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, const Told *told,
-           double grace, const std::string &user, bool asSubreaper) {
+           double grace, const BoxEntry *box, bool asSubreaper) {
   Ending ending;
   int outPipe[2] = {-1, -1}, errPipe[2], lifelinePipe[2], newsPipe[2], toldPipe[2] = {-1, -1};
   if ((!stdoutFile && !stdoutClosed && pipe(outPipe) != 0) || pipe(errPipe) != 0 ||
@@ -541,7 +537,7 @@ Ending run(const std::vector<std::string> &command, const std::string &input, co
       if (descriptor >= 0)
         close(descriptor);
     guard(command, input, stdoutFile, stdoutClosed, outPipe[1], errPipe[1], toldPipe[1],
-          told ? told->name : nullptr, user, lifelinePipe[0], newsPipe[1], before,
+          told ? told->name : nullptr, box, lifelinePipe[0], newsPipe[1], before,
           static_cast<int>(grace * 1000), limits, asSubreaper);
   }
   lifeline = lifelinePipe[1];

@@ -81,7 +81,7 @@ int signalOf(DWORD code) {
 
 Ending run(const std::vector<std::string> &command, const std::string &input, const Limits &limits,
            const std::string *stdoutFile, bool stdoutClosed, Sink &out, Sink &err, const Told *told,
-           double, const std::string &, bool) {
+           double, const BoxEntry *, bool) {
   Ending ending;
   SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
   HANDLE outRead = nullptr, outWrite = nullptr, errRead, errWrite;
