@@ -58,8 +58,11 @@ void writeNumber(long value, char *text) {
   text[length + 1] = '\0';
 }
 
+// Sets the limit, both its soft and hard values, or, for the processor time, the soft one and the
+// hard a second later: the soft one ends a process by SIGXCPU, which tells why, the hard one by
+// SIGKILL, which does not.
 bool setLimit(int resource, rlim_t value) {
-  rlimit limit{value, value};
+  rlimit limit{value, resource == RLIMIT_CPU ? value + 1 : value};
   rlimit now{};
   if (getrlimit(resource, &now) == 0 && now.rlim_max != RLIM_INFINITY && now.rlim_max < value)
     limit = {now.rlim_max, now.rlim_max};
@@ -180,6 +183,23 @@ bool BoxEntry::enter(const char *&failed) const {
   return true;
 }
 
+// The cgroup of this process in the hierarchy of the controller given ("" for the one hierarchy
+// of cgroups v2), as /proc/self/cgroup names it: under it, the limits of a cgroup that holds the
+// grader hold its boxes too.
+fs::path ownCgroup(const std::string &controller) {
+  std::istringstream lines(readFile("/proc/self/cgroup"));
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t first = line.find(':'), second = line.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos)
+      continue;
+    std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+    if (controller.empty() ? controllers == ",,"
+                           : controllers.find("," + controller + ",") != std::string::npos)
+      return fs::path(line.substr(second + 1)).relative_path();
+  }
+  return "";
+}
+
 std::vector<std::string> makeCgroups(const std::string &name, const BoxLimits &limits) {
   std::vector<std::string> made;
 #ifdef __linux__
@@ -188,9 +208,16 @@ std::vector<std::string> makeCgroups(const std::string &name, const BoxLimits &l
   std::error_code error;
   const fs::path root = "/sys/fs/cgroup";
   if (fs::exists(root / "cgroup.controllers", error)) {
-    // One hierarchy, whose root gives its children the controllers of pids and memory.
-    std::string controllers = readFile(root / "cgroup.subtree_control");
-    fs::path folder = root / name;
+    // One hierarchy: the box's cgroup below the grader's own where that gives its children the
+    // controllers of pids and memory, else below the root.
+    fs::path parent = root / ownCgroup("");
+    std::string controllers = readFile(parent / "cgroup.subtree_control");
+    if (controllers.find("pids") == std::string::npos ||
+        controllers.find("memory") == std::string::npos) {
+      parent = root;
+      controllers = readFile(root / "cgroup.subtree_control");
+    }
+    fs::path folder = parent / name;
     if (controllers.find("pids") != std::string::npos &&
         controllers.find("memory") != std::string::npos && fs::create_directory(folder, error) &&
         writeFile(folder / "pids.max", std::to_string(limits.processes)) &&
@@ -201,8 +228,9 @@ std::vector<std::string> makeCgroups(const std::string &name, const BoxLimits &l
       fs::remove(folder, error);
     return made;
   }
-  // A hierarchy a controller.
-  fs::path pids = root / "pids" / name, memory = root / "memory" / name;
+  // A hierarchy a controller, each box's cgroup below the grader's own.
+  fs::path pids = root / "pids" / ownCgroup("pids") / name,
+           memory = root / "memory" / ownCgroup("memory") / name;
   bool both = fs::create_directory(pids, error) && fs::create_directory(memory, error) &&
               writeFile(pids / "pids.max", std::to_string(limits.processes)) &&
               writeFile(memory / "memory.limit_in_bytes", bytes(limits.memoryBytes));

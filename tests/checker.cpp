@@ -104,6 +104,7 @@ Expectations expectationsOf(const Options &options) {
   expectations.lastLine = options.lastLine;
   expectations.status = options.status;
   expectations.timeLimit = options.timeLimit;
+  expectations.processes = options.box ? options.box->limits.processes : 0;
   expectations.emulated = options.emulated;
   expectations.countRules = options.countRules;
   expectations.requireSearch = options.requireSearch;

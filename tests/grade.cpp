@@ -1060,7 +1060,10 @@ int main(int argc, char **argv) {
             << " at a time, each in a box"
             << (unboxed.empty() ? " of bubblewrap's namespaces"
                                 : " without namespaces (" + unboxed + ")")
-            << (root ? ", as users of its own" : "") << cgrouped
+            << (root ? ", as users of its own (" + std::to_string(pool.front().builder) + " to " +
+                           std::to_string(pool.back().runner) + ")"
+                     : "")
+            << cgrouped
             << (!unboxed.empty() && !root
                     ? ": what a submission runs can read and change all that you can"
                 : !unboxed.empty() ? ": what a submission runs can read the machine and use its "

@@ -98,6 +98,13 @@ Verdict unended(const Expectations &expectations, const Observed &observed, cons
       cause = "the program did not end: it " + waited.substr(0, waited.find(','));
       first = "the program did not end: it " + waited + " " + inRun + stopped;
     }
+  } else if (ending.how == Ending::timedOut && ending.limit == Ending::processes) {
+    cause = "its programs made more processes than their box allows";
+    first =
+        "the program and what it started made " +
+        plural(static_cast<unsigned long long>(expectations.processes), "process", "processes") +
+        " at once, the most that their box allows, " + inRun +
+        (inCall.empty() ? "" : ", in " + inCall) + stopped;
   } else if (ending.how == Ending::timedOut) {
     // Neither the processor time nor the waiting of the run reached its limit: the machine did not
     // run it, or something stopped it, and what it would do cannot be judged.

@@ -36,6 +36,7 @@ struct Expectations {
   std::optional<std::string> lastLine; // a pattern (pattern.h) for the last line
   int status = 0;
   double timeLimit = ::timeLimit; // seconds
+  long processes = 0;             // at once, where the run's box has a limit of them
   bool emulated = false;
   // The program is guesser_calls, whose lines of its calls come apart from its standard output, on
   // a descriptor of their own (see run.h), and the counts that they report are judged.

@@ -101,6 +101,10 @@ struct Case {
     expectations.emulated = true;
     return *this;
   }
+  Case &boxedTo(long processes) {
+    expectations.processes = processes;
+    return *this;
+  }
   Case &ownWords() {
     expectations.ownWords = true;
     return *this;
@@ -410,6 +414,13 @@ int main(int argc, char **argv) {
                  "0.02 s of processor time and waiting 0.00 s: the machine was too busy to run "
                  "it, or it was stopped from outside, so it cannot be judged; run it again; its "
                  "last line was 'still here'"}),
+      Case("a run that makes as many processes as its box allows is ended, and says so")
+          .boxedTo(256)
+          .calls({"calling " + call})
+          .timesOut(0, Ending::processes)
+          .says({"the program and what it started made 256 processes at once, the most that their "
+                 "box allows, in the run misbehave < empty.in, in homeInRTN(1, 10, 7, 0); it "
+                 "printed nothing"}),
       Case("a time-out under an emulator says how to give every run more time")
           .expected("", "empty.in")
           .emulated()

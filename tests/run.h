@@ -19,6 +19,7 @@
 // outside, reaches.
 struct Limits {
   double processor, waiting, wall;
+  long processes = 0; // at once, of a box that has a limit of them (box.h); none where 0
 };
 // The limits that a time limit of so many seconds of processor time gives, by the factors that the
 // build gives (tests/CMakeLists.txt).
@@ -37,8 +38,9 @@ struct Ending {
   // guardLost: the guard of the run ended before it could tell how the program ended, as SIGKILL
   // from the program can end it.
   enum How { exited, killed, timedOut, guardLost, notStarted } how = notStarted;
-  // The limit that a run that timed out reached.
-  enum Limit { processor, waiting, wall } limit = processor;
+  // The limit that a run that timed out reached: its processes are a box's limit, which the
+  // guard holds where the system counts them for no box alone.
+  enum Limit { processor, waiting, wall, processes } limit = processor;
   int status = 0;
   int signal = 0;          // where killed (see signals.h)
   long maxResidentKiB = 0; // of the program and what it waited for, where the system says

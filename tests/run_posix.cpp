@@ -227,6 +227,7 @@ std::map<pid_t, std::string> descendants() {
 struct Measured {
   double processorSeconds;
   bool busy;
+  long processes; // that have not ended
 };
 
 Measured measure() {
@@ -238,14 +239,16 @@ Measured measure() {
   static const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
   std::map<pid_t, Process> table = processes();
   bool busy = false;
+  long running = 0;
   for (pid_t process : ofTheRun(table, false)) {
     const Process &each = table[process];
     seconds += each.ticks / ticksPerSecond;
     busy = busy || std::strchr("RDTtW", each.state) != nullptr;
+    running += !ended(each);
   }
-  return {seconds, busy};
+  return {seconds, busy, running};
 #else
-  return {seconds, false};
+  return {seconds, false, 0};
 #endif
 }
 
@@ -477,6 +480,8 @@ void endAll(pid_t program, int news, bool &reported) {
         limited = true;
         if (last.processorSeconds >= limits.processor)
           reached = Ending::processor;
+        else if (limits.processes > 0 && last.processes >= limits.processes)
+          reached = Ending::processes;
         else if (waited >= limits.waiting)
           reached = Ending::waiting;
         else if (now - began >= std::chrono::duration<double>(limits.wall))

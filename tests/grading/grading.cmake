@@ -1,12 +1,15 @@
 # What the tests of grading share. submission(<file> [<fixture>]) writes a submission: main.cpp's
 # trial driver with the shipped guesser of submissions/shipped.cpp, which does what the
-# misbehaving fixture's MISBEHAVE does, where one is named, as a student hands it in. It wants
-# PROGRAM (main.cpp), STAND_IN (stand_in.cmake), FIXTURES (submissions) and WORK.
+# misbehaving fixture's MISBEHAVE does, where one is named (by its name in submissions, or its
+# path), as a student hands it in. It wants PROGRAM (main.cpp), STAND_IN (stand_in.cmake),
+# FIXTURES (submissions) and WORK.
 function(submission file)
   set(guesser ${WORK}/guesser.cpp)
   file(READ ${FIXTURES}/shipped.cpp shipped)
   set(misbehaving "")
-  if(ARGC GREATER 1)
+  if(ARGC GREATER 1 AND IS_ABSOLUTE "${ARGV1}")
+    file(READ ${ARGV1} misbehaving)
+  elseif(ARGC GREATER 1)
     file(READ ${FIXTURES}/${ARGV1}.cpp misbehaving)
   endif()
   file(WRITE ${guesser} "${misbehaving}${shipped}")
