@@ -236,17 +236,25 @@ std::vector<std::string> toolFolders() {
 
 #ifndef _WIN32
 // The first of count user and group ids from 61000 on that no user or group of the machine has,
-// and no other grading: each takes its ids by a lock on a file of them, which holds until it ends.
+// and no other grading: each takes its ids by a lock on a file an id, which holds until it ends.
 long claimIds(std::size_t count) {
   for (long first = 61000;; first += static_cast<long>(count)) {
-    bool free = true;
-    for (long id = first; free && id < first + static_cast<long>(count); ++id)
-      free = !getpwuid(static_cast<uid_t>(id)) && !getgrgid(static_cast<gid_t>(id));
-    std::string lock = "/tmp/grade-ids-" + std::to_string(first) + ".lock";
-    int file = free ? open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600) : -1;
-    if (file >= 0 && flock(file, LOCK_EX | LOCK_NB) == 0)
-      return first; // the file stays open, and locked, until grade ends
-    if (file >= 0)
+    std::vector<int> locks;
+    for (long id = first; id < first + static_cast<long>(count); ++id) {
+      if (getpwuid(static_cast<uid_t>(id)) || getgrgid(static_cast<gid_t>(id)))
+        break;
+      std::string lock = "/tmp/grade-id-" + std::to_string(id) + ".lock";
+      int file = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      if (file < 0 || flock(file, LOCK_EX | LOCK_NB) != 0) {
+        if (file >= 0)
+          close(file);
+        break;
+      }
+      locks.push_back(file);
+    }
+    if (locks.size() == count)
+      return first; // the files stay open, and locked, until grade ends
+    for (int file : locks)
       close(file);
   }
 }

@@ -36,11 +36,11 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${scratch} ${GRADE} ${alo
                 RESULTS_VARIABLE statuses OUTPUT_VARIABLE printed ERROR_VARIABLE progress)
 set(problems "")
 if(NOT statuses STREQUAL "0;3")
-  list(APPEND problems "grade ended with ${statuses}, not 0 for the shipped guesser alone and 3 "
+  problem("grade ended with ${statuses}, not 0 for the shipped guesser alone and 3 "
                        "for the class, one of whose submissions it could not grade: ${progress}")
 endif()
 if(NOT printed MATCHES "Not graded, for faults of the grading and not of theirs [^:]*: jakekilled_11_11_main[.]cpp[.] Grade them again[.]")
-  list(APPEND problems "grade does not name the submission to grade again: ${printed}")
+  problem("grade does not name the submission to grade again: ${printed}")
 endif()
 
 # The rows by student, without the student's name and the submission's: <prefix>_<student>, the
@@ -57,13 +57,13 @@ endfunction()
 rows(${WORK}/class.csv class)
 rows(${WORK}/alone.csv alone)
 if(NOT alone_annlee MATCHES "^10,10,0,0,0,10,30,100,,,no search yet,")
-  list(APPEND problems "the shipped guesser alone is not graded 30 of 100, with no search yet: "
+  problem("the shipped guesser alone is not graded 30 of 100, with no search yet: "
                        "'${alone_annlee}'")
 endif()
 foreach(name IN ITEMS annlee "Zoë Ångström" aaronhostile ivyinterrupted)
   string(MAKE_C_IDENTIFIER "${name}" student)
   if(NOT "${class_${student}}" STREQUAL "${alone_annlee}")
-    list(APPEND problems "${name}'s grade beside the others, '${class_${student}}', is not "
+    problem("${name}'s grade beside the others, '${class_${student}}', is not "
                          "the grade alone, '${alone_annlee}'")
   endif()
 endforeach()
@@ -81,17 +81,17 @@ foreach(each IN LISTS expected)
   set(pattern "${CMAKE_MATCH_2}")
   string(MAKE_C_IDENTIFIER "${name}" student)
   if(NOT "${class_${student}}" MATCHES "${pattern}")
-    list(APPEND problems "${name}'s row '${class_${student}}' does not match '${pattern}'")
+    problem("${name}'s row '${class_${student}}' does not match '${pattern}'")
   endif()
 endforeach()
 if(NOT printed MATCHES "The class at a glance: 0 right, 0 of them near the best [^;]*; [0-9]+ wrong; [0-9]+ with no search yet; 2 that do not build; 1 not graded[.]")
-  list(APPEND problems "the class at a glance is not as graded: ${printed}")
+  problem("the class at a glance is not as graded: ${printed}")
 endif()
 
 # Nothing of it outlives it: no process that runs from its workers, and no worker's folder.
 file(GLOB left LIST_DIRECTORIES true "${scratch}/*")
 if(left)
-  list(APPEND problems "grade left its folders behind: ${left}")
+  problem("grade left its folders behind: ${left}")
 endif()
 file(GLOB command_lines /proc/[0-9]*/cmdline)
 foreach(command_line IN LISTS command_lines)
@@ -99,7 +99,7 @@ foreach(command_line IN LISTS command_lines)
   execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${command_line} OUTPUT_VARIABLE words
                   ERROR_QUIET)
   if(words MATCHES "${scratch}")
-    list(APPEND problems "a process of the grading outlived it: ${command_line}")
+    problem("a process of the grading outlived it: ${command_line}")
   endif()
 endforeach()
 

@@ -20,6 +20,12 @@ function(submission file)
   endif()
 endfunction()
 
+# Adds a problem to the list problems: its words, given in pieces, as one.
+macro(problem)
+  string(CONCAT problem_said ${ARGN})
+  list(APPEND problems "${problem_said}")
+endmacro()
+
 # Ends the test: where the list problems holds some, with each on standard output, where the
 # checker takes them as the reason, and the failure said.
 macro(end_with_problems failure)
