@@ -599,7 +599,8 @@ Graded grade(const Submission &submission, const Worker &worker, const Boxing &b
 
 // Copies the project for a worker, with its shipped main.cpp, and configures its build as this one
 // is, wanting a search in every test of the guesser.
-std::optional<Process> setUp(const Worker &worker, const Boxing &boxing) {
+std::optional<Process> setUp(const Worker &worker, const Boxing &boxing,
+                             const std::string &timeLimit) {
   std::error_code error;
   for (const fs::path &folder : {worker.source, worker.build, worker.temporary})
     fs::create_directories(folder, error);
@@ -644,7 +645,7 @@ std::optional<Process> setUp(const Worker &worker, const Boxing &boxing) {
       std::string("-DCMAKE_BUILD_TYPE=") + configuration,
       std::string("-DCMAKE_CXX_COMPILER=") + compiler,
       std::string("-DMAX_TIMES_BEST=") + maxTimesBest,
-      std::string("-DTIME_LIMIT_SCALE=") + timeLimitScale,
+      "-DTIME_LIMIT=" + timeLimit,
       "-DBOX_BWRAP=" + boxing.bwrap,
       "-DBOX_USER=" + testUser,
       "-DBOX_CGROUPS=" + testCgroups,
@@ -869,6 +870,7 @@ void writeResults(const fs::path &file, const Graded &graded) {
 
 struct Options {
   fs::path submissions, csv = "grades.csv", gradescope;
+  std::string timeLimit = ::timeLimit; // of each run, in seconds of processor time
   long jobs = 4;
   bool noSandbox = false;
   BoxLimits limits;         // of every box, a build's and a test's
@@ -887,6 +889,14 @@ const Option<Options> optionRows[] = {
      [](Options &o, const std::string &v) { o.csv = fs::u8path(v); }},
     {"--gradescope", "ROOT", "grade the one submission of Gradescope's folder ROOT instead",
      [](Options &o, const std::string &v) { o.gradescope = fs::u8path(v); }},
+    {"--time-limit", "SECONDS", "the processor time of each run of the tests",
+     [](Options &o, const std::string &v) {
+       char *end = nullptr;
+       double seconds = std::strtod(v.c_str(), &end);
+       if (v.empty() || *end != '\0' || !(seconds > 0) || seconds > 3600)
+         fail("--time-limit wants a number of seconds above 0, as 5 or 12.5; it is '" + v + "'");
+       o.timeLimit = v;
+     }},
     {"--no-sandbox", nullptr, "grade without bubblewrap's namespaces, even where they work",
      [](Options &o, const std::string &) { o.noSandbox = true; }},
     {"--processes", "N", "the most processes of a box at once",
@@ -925,7 +935,8 @@ const Option<Options> optionRows[] = {
   out << "usage: grade SUBMISSIONS [OPTION...]\n"
          "       grade --gradescope ROOT [OPTION...]\n"
          "options:\n"
-      << optionLines(optionRows) << "defaults: -j " << defaults.jobs << ", --csv "
+      << optionLines(optionRows) << "defaults: -j " << defaults.jobs << ", --time-limit "
+      << defaults.timeLimit << ", --csv "
       << defaults.csv.u8string() << ", --processes " << defaults.limits.processes << ", --memory "
       << (defaults.limits.memoryBytes >> 20) << ", --scratch "
       << (defaults.limits.scratchBytes >> 20) << ", --written "
@@ -1081,7 +1092,7 @@ int main(int argc, char **argv) {
 
   std::vector<std::optional<Process>> configuring;
   for (const Worker &worker : pool)
-    configuring.push_back(setUp(worker, boxing));
+    configuring.push_back(setUp(worker, boxing, options.timeLimit));
   bool configured = true;
   for (std::size_t i = 0; i < workers; ++i) {
     std::optional<int> status;

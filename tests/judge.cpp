@@ -133,7 +133,7 @@ Verdict unended(const Expectations &expectations, const Observed &observed, cons
   std::vector<std::string> said = {first};
   if (ending.how == Ending::timedOut && ending.limit == Ending::processor && expectations.emulated)
     said.push_back("under an emulator a run can take many times as long: configure with " +
-                   std::string(scaleOption) + " to multiply every time limit");
+                   std::string(limitSetting) + " to give every run more time");
   if (observed.err.bytes > 0) {
     said.push_back("its standard error begins:");
     append(said, observed.err.start());

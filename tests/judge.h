@@ -13,13 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#if !defined(SKIP_STATUS) || !defined(TIME_LIMIT)
+#if !defined(SKIP_STATUS) || !defined(TIME_LIMIT) || !defined(SHIPPED_TIME_LIMIT)
 #error "the build gives SKIP_STATUS, CTest's SKIP_RETURN_CODE for every test, and TIME_LIMIT"
 #endif
-// The time limit of a run, in seconds, that the tests ship with, and the option that gives every
-// run more time under an emulator.
-constexpr double timeLimit = TIME_LIMIT;
-constexpr std::string_view scaleOption = "-DTIME_LIMIT_SCALE=<factor>";
+// The time limit of a run, in seconds of processor time, that the build gives and that the tests
+// ship with, and the setting that gives every run more, as under an emulator.
+constexpr double timeLimit = TIME_LIMIT, shippedTimeLimit = SHIPPED_TIME_LIMIT;
+constexpr std::string_view limitSetting = "-DTIME_LIMIT=<seconds>";
 // The exit status of a test that cannot run here, which CTest then counts as a skip.
 constexpr int skipStatus = SKIP_STATUS;
 

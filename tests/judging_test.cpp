@@ -47,6 +47,7 @@ struct Case {
 
   explicit Case(std::string what) : claim(std::move(what)) {
     expectations.run = "misbehave < empty.in";
+    expectations.timeLimit = shippedTimeLimit; // whatever the build's, the messages of 5 s
     ending.how = Ending::exited;
   }
   // What is expected.
@@ -137,7 +138,7 @@ struct Case {
   Case &timesOut(double lastCallReturned = 0, Ending::Limit limit = Ending::processor) {
     ending.how = Ending::timedOut;
     ending.limit = limit;
-    Limits limits = limitsOf(5);
+    Limits limits = limitsOf(shippedTimeLimit);
     ending.processorSeconds = limit == Ending::processor ? limits.processor : 0.02;
     ending.waitedSeconds = limit == Ending::waiting ? limits.waiting : 0;
     ending.wallSeconds = limit == Ending::wall      ? limits.wall
@@ -429,7 +430,7 @@ int main(int argc, char **argv) {
           .says({"the program did not end within 5 s of processor time in the run misbehave < "
                  "empty.in; its last line was 'still here'",
                  "under an emulator a run can take many times as long: configure with "
-                 "-DTIME_LIMIT_SCALE=<factor> to multiply every time limit"}),
+                 "-DTIME_LIMIT=<seconds> to give every run more time"}),
       Case("a time-out shows the start of standard error")
           .expected("", "empty.in")
           .complains("spewing")
@@ -955,7 +956,7 @@ int main(int argc, char **argv) {
               << std::endl;
   }
   // Both READMEs say the time limit that the tests ship with, the one that the build gives.
-  const std::string limit = streamed(timeLimit);
+  const std::string limit = streamed(shippedTimeLimit);
   for (const std::string &file : {std::string(argv[1]), selftests + "/../README.md"})
     if (fileText(file).find("limit of " + limit + " seconds") == std::string::npos) {
       ++failures;

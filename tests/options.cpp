@@ -105,7 +105,7 @@ const Row rows[] = {
      "starts", [](Options &o, const std::string &) { o.everyProcess = true; }},
     {"--no-subreaper", nullptr, "run the program as where its guard cannot be its subreaper",
      [](Options &o, const std::string &) { o.noSubreaper = true; }},
-    {"--emulated", nullptr, "the program runs under an emulator: a time-out names TIME_LIMIT_SCALE",
+    {"--emulated", nullptr, "the program runs under an emulator: a time-out names TIME_LIMIT",
      [](Options &o, const std::string &) { o.emulated = true; }},
     {"--test", "NAME", "the test's name, for its kept output and its notes",
      [](Options &o, const std::string &v) { o.test = v; }},

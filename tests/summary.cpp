@@ -61,7 +61,7 @@ std::vector<std::string> whyFailed(const RunNotes &notes, const Listed &listed, 
       reason += ": by CTest at the test's time limit of " + streamed(limit->second) +
                 " s, or by a signal";
       if (emulated)
-        reason += "; under an emulator, configure with " + std::string(scaleOption) +
+        reason += "; under an emulator, configure with " + std::string(limitSetting) +
                   " to give every run more time";
     }
     failed[test] = {reason, reason};

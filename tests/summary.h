@@ -29,7 +29,7 @@ struct RunNotes {
   std::optional<Spread> measured;
 };
 
-// emulated: the tests ran under an emulator, where a time-out names TIME_LIMIT_SCALE.
+// emulated: the tests ran under an emulator, where a time-out names TIME_LIMIT.
 std::vector<std::string> summary(const RunNotes &notes, const Listed &listed, bool emulated);
 // The reasons alone, as the summary words them, in at most room lines: none where no test failed.
 std::vector<std::string> whyFailed(const RunNotes &notes, const Listed &listed, bool emulated,
