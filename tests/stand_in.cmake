@@ -97,6 +97,12 @@ function(without_guesser text var)
 endfunction()
 
 file(READ ${PROGRAM} program)
+# A byte order mark, which the compiler skips at the start of a file, would be in the middle of
+# the stand-in's.
+file(READ ${PROGRAM} start LIMIT 3 HEX)
+if(start STREQUAL "efbbbf")
+  string(SUBSTRING "${program}" 3 -1 program)
+endif()
 without_guesser("${program}" program_without_guesser)
 if(program_without_guesser STREQUAL "")
   string(REGEX REPLACE "homeInRTN([ \t\r\n]*\\([ \t\r\n]*(const|int)[^A-Za-z0-9_])"

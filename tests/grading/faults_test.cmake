@@ -24,14 +24,8 @@ if(NOT status EQUAL 0)
 endif()
 file(READ ${SOURCE}/main.cpp shipped)
 
-# fault(<name> <what main.cpp has> <what the fault puts there> <the steps it costs, by number>)
-function(fault name before after)
-  string(FIND "${shipped}" "${before}" at)
-  if(at LESS 0)
-    set(problems ${problems} "${name}: main.cpp has no '${before}' to put the fault in" PARENT_SCOPE)
-    return()
-  endif()
-  string(REPLACE "${before}" "${after}" faulty "${shipped}")
+# tried(<name> <main.cpp's text> <the steps it costs, by number>)
+function(tried name faulty)
   file(WRITE ${copy}/main.cpp "${faulty}")
   execute_process(COMMAND ${CMAKE_COMMAND} --build ${build} --config RelWithDebInfo -j 4
                   RESULT_VARIABLE status OUTPUT_VARIABLE log ERROR_VARIABLE log)
@@ -67,6 +61,26 @@ function(fault name before after)
         PARENT_SCOPE)
   endif()
 endfunction()
+
+# fault(<name> <what main.cpp has> <what the fault puts there> <the steps it costs, by number>)
+function(fault name before after)
+  string(FIND "${shipped}" "${before}" at)
+  if(at LESS 0)
+    set(problems ${problems} "${name}: main.cpp has no '${before}' to put the fault in" PARENT_SCOPE)
+    return()
+  endif()
+  string(REPLACE "${before}" "${after}" faulty "${shipped}")
+  tried("${name}" "${faulty}" ${ARGN})
+  set(problems "${problems}" PARENT_SCOPE)
+endfunction()
+
+# What an editor may write, which the compiler builds as it builds main.cpp alone, costs nothing:
+# a byte order mark, CR LF line ends, tabs for its indents, and no line end after the last line.
+string(ASCII 239 187 191 byte_order_mark)
+string(REPLACE "\n  " "\n\t" dressed "${shipped}")
+string(REPLACE "\n" "\r\n" dressed "${dressed}")
+string(REGEX REPLACE "[\r\n]+$" "" dressed "${dressed}")
+tried("a file as an editor wrote it" "${byte_order_mark}${dressed}")
 
 # The driver's: a word of its dialogue, a flush of a line, a prompt. The step of the program around
 # the guesser, the 6th, alone.
