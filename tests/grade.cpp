@@ -11,12 +11,13 @@
 //   grade --gradescope ROOT [OPTION...]
 //       grades the one submission in ROOT/submission and writes ROOT/results/results.json in
 //       Gradescope's form
-#include "grade_config.h"
-
-#include "best_search.h"
 #include "box.h"
+#include "class_files.h"
 #include "command_line.h"
 #include "count_rules.h"
+#include "downloads.h"
+#include "files.h"
+#include "grading.h"
 #include "pattern.h"
 #include "processes.h"
 #include "summary.h"
@@ -30,6 +31,7 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -56,110 +58,17 @@ constexpr const char *configuration = "RelWithDebInfo";
 // either takes, so that only a compiler or a test that hangs reaches it.
 constexpr int buildLimit = 600, testsLimit = 600;
 
-struct Submission {
-  std::string student;
-  fs::path entry;  // the file or folder, as the student handed it in
-  fs::path source; // its main.cpp; empty where it has none
-};
-
-struct Graded {
-  // ungraded: the grading itself failed (not the submission), twice; its cause is firstReason.
-  enum Kind { right, wrong, unsearched, unbuilt, ungraded } kind = unbuilt;
-  std::vector<int> points;                       // a step
-  std::vector<std::vector<std::string>> reasons; // none where the step earned its points
-  std::vector<std::size_t> testCounts;
-  std::optional<Spread> measured; // over 1..1024, where the search is right
-  std::string firstReason;
-  double seconds = 0;
-
-  int total() const {
-    int sum = 0;
-    for (int each : points)
-      sum += each;
-    return sum;
-  }
-};
-
-int maximum() {
-  int sum = 0;
-  for (const GradedStep &step : gradedSteps)
-    sum += step.points;
-  return sum;
-}
-
-double average(const Spread &spread) {
-  return static_cast<double>(spread.guesses()) / static_cast<double>(spread.callCount());
-}
-double bestAverage(const Spread &spread) {
-  return static_cast<double>(bestTotal(spread.secrets)) / static_cast<double>(spread.secrets);
-}
-
-// Near the best: what the build asks of a search, where it asks (MAX_TIMES_BEST), else a tenth
-// more than the best, which a halving search keeps and a search by thirds that takes a quarter
-// more does not.
-double nearFactor() { return maxTimesBest[0] != '\0' ? std::atof(maxTimesBest) : 1.1; }
-
-std::string fixed(double value, int decimals) {
-  std::ostringstream text;
-  text << std::fixed << std::setprecision(decimals) << value;
-  return text.str();
-}
-
-// How many columns a text of UTF-8 takes: one a character.
-std::size_t columns(const std::string &text) {
-  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-std::string padded(const std::string &text, std::size_t width, bool right = false) {
-  std::string blanks(width > columns(text) ? width - columns(text) : 0, ' ');
-  return right ? blanks + text : text + blanks;
-}
-// The text cut to width columns, with "..." where it was cut.
-std::string cut(const std::string &text, std::size_t width) {
-  if (columns(text) <= width)
-    return text;
-  std::string kept;
-  std::size_t used = 0;
-  for (char c : text) {
-    bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    if (starts && ++used > width - 3)
-      break;
-    kept += c;
-  }
-  return kept + "...";
-}
-
-std::string readAll(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The student of a download's name: up to its first _, as Canvas and Moodle name them.
-std::string studentOf(const std::string &name) {
-  std::size_t underscore = name.find('_');
-  return underscore == 0 || underscore == std::string::npos ? name : name.substr(0, underscore);
-}
-
-std::vector<Submission> submissionsIn(const fs::path &folder) {
-  std::vector<Submission> found;
-  for (const fs::directory_entry &entry : fs::directory_iterator(folder)) {
-    std::string name = entry.path().filename().u8string();
-    if (name.empty() || name[0] == '.')
-      continue;
-    if (entry.is_directory()) {
-      fs::path source = entry.path() / "main.cpp";
-      found.push_back({studentOf(name), entry.path(), fs::is_regular_file(source) ? source : ""});
-    } else if (entry.is_regular_file() && entry.path().extension() == ".cpp") {
-      found.push_back({studentOf(entry.path().stem().u8string()), entry.path(), entry.path()});
-    }
-  }
-  std::sort(found.begin(), found.end(), [](const Submission &a, const Submission &b) {
-    return a.entry.filename().u8string() < b.entry.filename().u8string();
-  });
-  return found;
+// What tells whether a submission was graded already as it is now: the FNV-1a hash of its file
+// and of the grading's settings.
+std::string fingerprintOf(const fs::path &source, const std::string &settings) {
+  std::ifstream in(source, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  unsigned long long hash = 14695981039346656037ULL;
+  for (char c : text + "|" + settings)
+    hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  char shown[20];
+  std::snprintf(shown, sizeof shown, "%016llx", hash);
+  return shown;
 }
 
 // A worker: its folder, with its copy of the project, the submission's main.cpp in it, its build
@@ -275,7 +184,7 @@ std::string noBox(const Worker &worker, const Boxing &boxing) {
     stop(*process);
   if (status == 0)
     return "";
-  std::string said = readAll(log);
+  std::string said = readWhole(log);
   said = said.substr(0, said.find('\n'));
   return std::string(bwrapProgram) + " cannot make its box here" +
          (said.empty() ? "" : " (" + said + ")");
@@ -339,6 +248,8 @@ std::optional<std::string> gradingFaultIn(const std::string &log) {
       {"Error 137", "a step of the build was killed by SIGKILL"},           // make: 128 + 9
       {"Error 143", "a step of the build was killed by SIGTERM"},           // make: 128 + 15
       {"No space left on device", "the disk is full"},
+      // Where grade runs as a teacher, the processes of all boxes are counted together.
+      {"Resource temporarily unavailable", "the build could not start its processes"},
   };
   for (const auto &mark : marks)
     if (log.find(mark.first) != std::string::npos)
@@ -365,7 +276,9 @@ std::string buildError(const std::string &log) {
     std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
       return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     });
-    if (lower.find("error") == std::string::npos)
+    // "error:" of a compiler or an assembler, "Error" of CMake or make, never a word of the
+    // source that a warning quotes.
+    if (lower.find("error:") == std::string::npos && line.find("Error") == std::string::npos)
       continue;
     // main.cpp by its name alone, whichever copy of it the compiler names, and by whatever path.
     std::size_t named = line.find("main.cpp:");
@@ -394,7 +307,7 @@ std::vector<std::vector<std::string>> testsOfSteps(const Listed &listed) {
 
 std::vector<std::string> failedTests(const fs::path &log) {
   std::vector<std::string> failed;
-  std::istringstream lines(readAll(log));
+  std::istringstream lines(readWhole(log));
   std::string line;
   while (std::getline(lines, line))
     if (line.find(':') != std::string::npos)
@@ -431,8 +344,7 @@ void clearAfter(const Worker &worker) {
 
 // Grades the submission in the worker once: builds it, runs the graded steps' tests and reads what
 // they noted. Where the grading itself failed, it says so as an ungraded grade.
-Graded gradeOnce(const Submission &submission, const Worker &worker, const Boxing &boxing,
-                 int jobs) {
+Graded gradeOnce(const Entry &submission, const Worker &worker, const Boxing &boxing, int jobs) {
   auto began = Clock::now();
   Graded graded;
   graded.points.assign(std::size(gradedSteps), 0);
@@ -444,18 +356,17 @@ Graded gradeOnce(const Submission &submission, const Worker &worker, const Boxin
     graded.seconds = std::chrono::duration<double>(Clock::now() - began).count();
     return graded;
   };
-  if (submission.source.empty())
-    return finish("no main.cpp in " + submission.entry.filename().u8string());
   std::error_code error;
   fs::path program = worker.source / "main.cpp";
-  // Later than the last one in any case, so that every build tool sees the change.
+  // Later than the last one in any case, so that every build tool sees the change, and no later
+  // than now, where one was graded in the same moment, by more than make tells apart.
   auto previous = fs::last_write_time(program, error);
   fs::copy_file(submission.source, program, fs::copy_options::overwrite_existing, error);
   if (error)
     return finish("cannot copy " + submission.source.u8string() + ": " + error.message(),
                   Graded::ungraded);
   auto now = fs::file_time_type::clock::now();
-  fs::last_write_time(program, std::max(now, previous + std::chrono::seconds(1)), error);
+  fs::last_write_time(program, std::max(now, previous + std::chrono::milliseconds(10)), error);
   fs::path logs = worker.folder;
   BoxEvents buildBefore = eventsOf(worker.buildCgroups);
   BoxEntry entry(buildBox(worker, boxing));
@@ -469,7 +380,8 @@ Graded gradeOnce(const Submission &submission, const Worker &worker, const Boxin
   if (built.how == Ran::timedOut)
     return finish("the build did not end within " + std::to_string(buildLimit) + " s");
   if (built.status != 0) {
-    std::string log = readAll(logs / "build.log");
+    std::string log = readWhole(logs / "build.log");
+    graded.buildLog = log;
     BoxEvents buildAfter = eventsOf(worker.buildCgroups);
     BoxEvents raised{buildAfter.processesReached - buildBefore.processesReached,
                      buildAfter.memoryReached - buildBefore.memoryReached};
@@ -498,7 +410,7 @@ Graded gradeOnce(const Submission &submission, const Worker &worker, const Boxin
   fs::remove(failedLog, error);
   BoxEvents testsBefore = eventsOf(worker.testCgroups);
   Ran tested = runToEnd({ctestCommand, "--test-dir", worker.build.string(), "-C", configuration,
-                         "-R", selected, "-j", std::to_string(jobs)},
+                         "-R", selected, "-j", std::to_string(jobs), "--output-on-failure"},
                         logs / "tests.log", testsLimit);
   // Each test keeps its own limits, so a run of them that does not end is the grading's fault.
   if (tested.how == Ran::notStarted)
@@ -517,6 +429,8 @@ Graded gradeOnce(const Submission &submission, const Worker &worker, const Boxin
                       ", which could not be judged",
                   Graded::ungraded);
   std::vector<std::string> failed = failedTests(failedLog);
+  if (!failed.empty())
+    graded.testsLog = readWhole(logs / "tests.log");
   for (std::size_t step = 1; step < std::size(gradedSteps); ++step) {
     RunNotes ofStep;
     Listed listedOfStep;
@@ -581,7 +495,7 @@ Graded gradeOnce(const Submission &submission, const Worker &worker, const Boxin
 
 // Grades the submission, and once more where the grading itself failed: a fault of the machine
 // or of a tool of the grading is never the student's.
-Graded grade(const Submission &submission, const Worker &worker, const Boxing &boxing, int jobs) {
+Graded grade(const Entry &submission, const Worker &worker, const Boxing &boxing, int jobs) {
   Graded graded = gradeOnce(submission, worker, boxing, jobs);
 #ifndef _WIN32
   clearAfter(worker);
@@ -663,216 +577,11 @@ std::optional<Process> setUp(const Worker &worker, const Boxing &boxing,
   return start(inBuildBox(worker, boxing, configure), worker.folder / "configure.log", &entry);
 }
 
-std::string csvField(const std::string &text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos)
-    return text;
-  std::string quoted = "\"";
-  for (char c : text)
-    quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
-const char *kindWords(Graded::Kind kind) {
-  switch (kind) {
-  case Graded::right:
-    return "right";
-  case Graded::wrong:
-    return "wrong";
-  case Graded::unsearched:
-    return "no search yet";
-  case Graded::ungraded:
-    return "not graded";
-  default:
-    return "does not build";
-  }
-}
-
-// A grade's points, as its row shows them: none where it was not graded.
-std::string pointsText(const Graded &graded, int points) {
-  return graded.kind == Graded::ungraded ? "" : std::to_string(points);
-}
-// The first reason as a row gives it.
-std::string reasonText(const Graded &graded) {
-  return (graded.kind == Graded::ungraded ? "not graded: " : "") + graded.firstReason;
-}
-
-void writeCsv(const fs::path &file, const std::vector<Submission> &submissions,
-              const std::vector<Graded> &grades) {
-  std::ofstream csv(file, std::ios::binary);
-  csv << "student,submission";
-  for (const GradedStep &step : gradedSteps)
-    csv << "," << csvField(step.name);
-  csv << ",total,out of,average guesses over 1..1024,times the best,result,first reason\r\n";
-  for (std::size_t i = 0; i < submissions.size(); ++i) {
-    const Graded &graded = grades[i];
-    csv << csvField(submissions[i].student) << ","
-        << csvField(submissions[i].entry.filename().u8string());
-    for (int points : graded.points)
-      csv << "," << pointsText(graded, points);
-    csv << "," << pointsText(graded, graded.total()) << "," << maximum() << ",";
-    if (graded.measured)
-      csv << fixed(average(*graded.measured), 2) << ","
-          << fixed(average(*graded.measured) / bestAverage(*graded.measured), 2);
-    else
-      csv << ",";
-    csv << "," << kindWords(graded.kind) << "," << csvField(reasonText(graded)) << "\r\n";
-  }
-  if (!csv)
-    std::cerr << "grade: cannot write " << file.u8string() << std::endl;
-}
-
-void printTable(const std::vector<Submission> &submissions, const std::vector<Graded> &grades) {
-  std::size_t nameWidth = 7;
-  for (const Submission &submission : submissions)
-    nameWidth = std::max(nameWidth, std::min<std::size_t>(columns(submission.student), 24));
-  std::cout << "\nSteps:";
-  for (std::size_t step = 0; step < std::size(gradedSteps); ++step)
-    std::cout << (step ? "," : "") << " " << step + 1 << " " << gradedSteps[step].name << " ("
-              << gradedSteps[step].points << ")";
-  std::cout << "\n\n" << padded("student", nameWidth);
-  for (std::size_t step = 0; step < std::size(gradedSteps); ++step)
-    std::cout << padded(std::to_string(step + 1), 4, true);
-  std::cout << "  total  average  x best  first reason where points were lost\n";
-  for (std::size_t i = 0; i < submissions.size(); ++i) {
-    const Graded &graded = grades[i];
-    std::cout << padded(cut(submissions[i].student, 24), nameWidth);
-    for (int points : graded.points)
-      std::cout << padded(graded.kind == Graded::ungraded ? "-" : pointsText(graded, points), 4,
-                          true);
-    std::cout << padded(graded.kind == Graded::ungraded ? "-" : pointsText(graded, graded.total()),
-                        7, true);
-    if (graded.measured)
-      std::cout << padded(fixed(average(*graded.measured), 2), 9, true)
-                << padded(fixed(average(*graded.measured) / bestAverage(*graded.measured), 2), 8,
-                          true);
-    else
-      std::cout << padded("", 17);
-    std::cout << "  " << cut(reasonText(graded), 70) << "\n";
-  }
-}
-
-// The class at a glance: how many are right and near the best, and the right searches' averages
-// as bars beside the best's.
-void printClass(const std::vector<Submission> &submissions, const std::vector<Graded> &grades) {
-  int counts[5] = {0, 0, 0, 0, 0}, near = 0;
-  std::optional<double> best;
-  for (const Graded &graded : grades) {
-    ++counts[graded.kind];
-    if (graded.kind == Graded::right) {
-      best = bestAverage(*graded.measured);
-      near += average(*graded.measured) <= nearFactor() * *best + 1e-9;
-    }
-  }
-  std::cout << "\nThe class at a glance: " << counts[Graded::right] << " right, " << near
-            << " of them near the best (at most " << streamed(nearFactor())
-            << " times its average); " << counts[Graded::wrong] << " wrong; "
-            << counts[Graded::unsearched] << " with no search yet; " << counts[Graded::unbuilt]
-            << " that " << (counts[Graded::unbuilt] == 1 ? "does" : "do") << " not build"
-            << (counts[Graded::ungraded] > 0
-                    ? "; " + std::to_string(counts[Graded::ungraded]) + " not graded"
-                    : std::string())
-            << ".\n";
-  if (!best)
-    return;
-  std::size_t nameWidth = 11;
-  for (std::size_t i = 0; i < submissions.size(); ++i)
-    if (grades[i].kind == Graded::right)
-      nameWidth = std::max(nameWidth, std::min<std::size_t>(columns(submissions[i].student), 24));
-  // The best's bar takes 20 columns, and none more than 50: a search that is far from the best
-  // still leaves the others' bars apart.
-  auto bar = [&](const std::string &name, double value) {
-    double length = value / *best * 20 + 0.5;
-    std::cout << "  " << padded(cut(name, 24), nameWidth) << padded(fixed(value, 2), 7, true) << " "
-              << std::string(static_cast<std::size_t>(std::min(length, 50.0)), '#')
-              << (length > 50 ? "..." : "") << "\n";
-  };
-  std::cout << "Average guesses over 1..1024 of the right searches, beside the best search's:\n";
-  bar("best search", *best);
-  for (std::size_t i = 0; i < submissions.size(); ++i)
-    if (grades[i].kind == Graded::right)
-      bar(submissions[i].student, average(*grades[i].measured));
-}
-
-std::string json(const std::string &text) {
-  std::string quoted = "\"";
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    // A byte that is not part of a character of UTF-8 becomes U+FFFD.
-    std::size_t length = c < 0x80         ? 1
-                         : (c >> 5) == 6  ? 2
-                         : (c >> 4) == 14 ? 3
-                         : (c >> 3) == 30 ? 4
-                                          : 0;
-    bool whole = length > 0 && i + length <= text.size();
-    for (std::size_t j = 1; whole && j < length; ++j)
-      whole = (static_cast<unsigned char>(text[i + j]) & 0xC0) == 0x80;
-    if (!whole) {
-      quoted += "\\ufffd";
-    } else if (length > 1) {
-      quoted += text.substr(i, length);
-      i += length - 1;
-    } else if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += static_cast<char>(c);
-    } else if (c == '\n') {
-      quoted += "\\n";
-    } else if (c < 0x20 || c == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-      quoted += escaped;
-    } else {
-      quoted += static_cast<char>(c);
-    }
-  }
-  return quoted + "\"";
-}
-
-std::string joined(const std::vector<std::string> &lines) {
-  std::string text;
-  for (const std::string &line : lines)
-    text += line + "\n";
-  return text;
-}
-
-// Gradescope's results.json: a test a step, the report beside the best, and the average on the
-// leaderboard, where the search is right.
-void writeResults(const fs::path &file, const Graded &graded) {
-  std::ofstream out(file, std::ios::binary);
-  std::string output;
-  if (graded.kind == Graded::unsearched)
-    output = "The guesser " + std::string(noSearchYet) + ", so its counts are not judged.\n";
-  else if (graded.kind != Graded::right)
-    output = "Points were lost, first in " + graded.firstReason + "\n";
-  if (graded.measured)
-    output += (output.empty() ? "" : "\n") + joined(besideBest(*graded.measured));
-  out << "{\n  \"score\": " << graded.total()
-      << ",\n  \"execution_time\": " << static_cast<long>(graded.seconds + 0.5)
-      << ",\n  \"output\": " << json(output) << ",\n  \"output_format\": \"text\",\n  \"tests\": [";
-  for (std::size_t step = 0; step < std::size(gradedSteps); ++step) {
-    bool passed = graded.points[step] == gradedSteps[step].points;
-    out << (step ? "," : "") << "\n    {\"number\": \"" << step + 1
-        << "\", \"name\": " << json(gradedSteps[step].name)
-        << ", \"score\": " << graded.points[step] << ", \"max_score\": " << gradedSteps[step].points
-        << ", \"status\": \"" << (passed ? "passed" : "failed") << "\", \"output\": "
-        << json(!passed     ? joined(graded.reasons[step])
-                : step == 0 ? std::string("main.cpp builds.\n")
-                            : plural(graded.testCounts[step], "test", "tests") + " passed.\n")
-        << "}";
-  }
-  out << "\n  ]";
-  if (graded.kind == Graded::right)
-    out << ",\n  \"leaderboard\": [\n    {\"name\": \"Average guesses over 1..1024\", \"value\": "
-        << fixed(average(*graded.measured), 4) << ", \"order\": \"asc\"}\n  ]";
-  out << "\n}\n";
-  if (!out)
-    std::cerr << "grade: cannot write " << file.u8string() << std::endl;
-}
-
 struct Options {
   fs::path submissions, csv = "grades.csv", gradescope;
   std::string timeLimit = ::timeLimit; // of each run, in seconds of processor time
   long jobs = 4;
-  bool noSandbox = false;
+  bool noSandbox = false, resume = false;
   BoxLimits limits;         // of every box, a build's and a test's
   long compileSeconds = 60; // of each process of a build
 };
@@ -883,7 +592,7 @@ void fail(const std::string &why) { usage(why); }
 // clang-format off
 const Option<Options> optionRows[] = {
     {"--help", nullptr, "this usage", [](Options &, const std::string &) { usage(""); }},
-    {"-j", "N", "how many submissions to grade at a time",
+    {"-j", "N", "how many submissions to grade at a time, as root",
      [](Options &o, const std::string &v) { o.jobs = wholeNumber("-j", v, 1, 64, fail); }},
     {"--csv", "FILE", "where the rows of the class go",
      [](Options &o, const std::string &v) { o.csv = fs::u8path(v); }},
@@ -897,6 +606,8 @@ const Option<Options> optionRows[] = {
          fail("--time-limit wants a number of seconds above 0, as 5 or 12.5; it is '" + v + "'");
        o.timeLimit = v;
      }},
+    {"--resume", nullptr, "grade only what the CSV holds no grade of yet, as it is now",
+     [](Options &o, const std::string &) { o.resume = true; }},
     {"--no-sandbox", nullptr, "grade without bubblewrap's namespaces, even where they work",
      [](Options &o, const std::string &) { o.noSandbox = true; }},
     {"--processes", "N", "the most processes of a box at once",
@@ -936,10 +647,9 @@ const Option<Options> optionRows[] = {
          "       grade --gradescope ROOT [OPTION...]\n"
          "options:\n"
       << optionLines(optionRows) << "defaults: -j " << defaults.jobs << ", --time-limit "
-      << defaults.timeLimit << ", --csv "
-      << defaults.csv.u8string() << ", --processes " << defaults.limits.processes << ", --memory "
-      << (defaults.limits.memoryBytes >> 20) << ", --scratch "
-      << (defaults.limits.scratchBytes >> 20) << ", --written "
+      << defaults.timeLimit << ", --csv " << defaults.csv.u8string() << ", --processes "
+      << defaults.limits.processes << ", --memory " << (defaults.limits.memoryBytes >> 20)
+      << ", --scratch " << (defaults.limits.scratchBytes >> 20) << ", --written "
       << (defaults.limits.writtenBytes >> 20) << ", --compile-seconds " << defaults.compileSeconds
       << "\n";
   std::exit(why.empty() ? 0 : 2);
@@ -978,38 +688,11 @@ fs::path scratchFolder() {
   }
 }
 
-// The one submission of Gradescope's folder: its main.cpp, or its only .cpp file.
-Submission gradescopeSubmission(const fs::path &root) {
-  fs::path folder = root / "submission";
-  Submission submission{"submission", folder, ""};
-  std::vector<fs::path> sources;
-  std::error_code error;
-  for (auto each = fs::recursive_directory_iterator(folder, error);
-       each != fs::recursive_directory_iterator(); each.increment(error))
-    if (each->is_regular_file() && each->path().extension() == ".cpp")
-      sources.push_back(each->path());
-  auto main = std::find_if(sources.begin(), sources.end(),
-                           [](const fs::path &path) { return path.filename() == "main.cpp"; });
-  if (main != sources.end())
-    submission.source = *main;
-  else if (sources.size() == 1)
-    submission.source = sources.front();
-  return submission;
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
   Options options = parse(argc, argv);
   bool gradescope = !options.gradescope.empty();
-  std::vector<Submission> submissions =
-      gradescope ? std::vector<Submission>{gradescopeSubmission(options.gradescope)}
-                 : submissionsIn(options.submissions);
-  if (submissions.empty()) {
-    std::cout << "No submissions in " << options.submissions.u8string()
-              << ": a .cpp file a student, or a folder a student with a main.cpp" << std::endl;
-    return 0;
-  }
   endOnSignals();
   fs::path scratch = scratchFolder();
   // What grade's own commands leave for a moment goes with the grading.
@@ -1020,12 +703,95 @@ int main(int argc, char **argv) {
   _putenv_s("TMP", temporary.string().c_str());
   _putenv_s("TEMP", temporary.string().c_str());
   bool root = false;
+  bool sharedProcesses = false; // a job object limits each run's processes
 #else
   setenv("TMPDIR", temporary.c_str(), 1);
   bool root = geteuid() == 0;
+  bool sharedProcesses = !root; // by the limit of processes of the one user
 #endif
+
+  // The class, a row an entry of the download; Gradescope's one submission by the same rule of
+  // which file is graded.
+  std::vector<Row> rows;
+  if (gradescope) {
+    Entry entry{"submission", "", false, "Gradescope", options.gradescope / "submission", "", ""};
+    entry.source = sourceIn(entry.entry, entry.notGraded);
+    rows.push_back({entry, {}, "", ""});
+  } else {
+    Unzip unzip = [&](const fs::path &zip, const fs::path &into) {
+      return runToEnd({cmakeCommand, "-E", "chdir", into.string(), cmakeCommand, "-E", "tar", "xf",
+                       fs::absolute(zip).string()},
+                      scratch / "unzip.log", 60)
+          .succeeded();
+    };
+    for (const Entry &entry : entriesIn(options.submissions, scratch / "unzipped", unzip))
+      rows.push_back({entry, {}, "", ""});
+  }
+  if (rows.empty()) {
+    std::cout << "No submissions in " << options.submissions.u8string() << std::endl;
+    std::error_code error;
+    fs::remove_all(scratch, error);
+    return 0;
+  }
+  // The CSV, whose other rows are kept, a report a student beside it, and the page of the class:
+  // each said before the grading starts where it cannot be written.
+  Gradebook gradebook(options.csv);
+  fs::path reports = options.csv.parent_path() / (options.csv.stem().u8string() + "-reports");
+  fs::path page = options.csv.parent_path() / (options.csv.stem().u8string() + ".html");
+  if (!gradescope) {
+    std::string unwritable = gradebook.open();
+    std::error_code error;
+    fs::create_directories(reports, error);
+    if (unwritable.empty() && error)
+      unwritable = "cannot make the folder of reports " + reports.u8string();
+    if (!unwritable.empty()) {
+      std::cerr << "grade: " << unwritable << "; nothing is graded" << std::endl;
+      fs::remove_all(scratch, error);
+      return 1;
+    }
+  }
+  std::string settings = options.timeLimit + "|" + maxTimesBest;
+  std::vector<std::size_t> toGrade;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    Row &row = rows[i];
+    row.graded.points.assign(std::size(gradedSteps), 0);
+    row.graded.reasons.assign(std::size(gradedSteps), {});
+    row.report = (fs::path(reports.filename()) / (row.entry.entry.filename().u8string() + ".txt"))
+                     .generic_u8string();
+    if (row.entry.source.empty()) {
+      row.graded.kind = Graded::missing;
+      row.graded.firstReason = row.entry.notGraded;
+      continue;
+    }
+    row.fingerprint = fingerprintOf(row.entry.source, settings);
+    // Graded already, with the same file and settings, where the grading goes on from there.
+    if (options.resume && gradebook.gradedAs(row.entry) == row.fingerprint)
+      row.graded.kind = Graded::ungraded, row.report.clear(), row.fingerprint = "resumed";
+    else
+      toGrade.push_back(i);
+  }
+  // Each row is on disk as soon as it is graded: the CSV, whole at each write, and its report.
+  std::mutex writing;
+  auto keep = [&](const Row &row) {
+    if (gradescope)
+      return;
+    std::lock_guard<std::mutex> lock(writing);
+    std::string failed = writeReport(options.csv.parent_path() / row.report, row);
+    gradebook.put(row);
+    if (failed.empty())
+      failed = gradebook.write();
+    if (!failed.empty())
+      std::cerr << "grade: " << failed << std::endl;
+  };
+  for (const Row &row : rows)
+    if (row.graded.kind == Graded::missing)
+      keep(row);
+
+  // Boxes of one user share its limit of processes, which one submission's fork bomb would take
+  // from the others: without users of its own, grade grades one at a time.
   std::size_t workers =
-      std::min<std::size_t>(static_cast<std::size_t>(options.jobs), submissions.size());
+      std::min<std::size_t>(sharedProcesses ? 1 : static_cast<std::size_t>(options.jobs),
+                            std::max<std::size_t>(1, toGrade.size()));
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   int jobs = static_cast<int>(std::max<std::size_t>(1, cores / workers));
 
@@ -1074,9 +840,14 @@ int main(int argc, char **argv) {
   std::string cgrouped = pool.front().buildCgroups.empty()
                              ? ""
                              : ", its processes and memory counted in cgroups of its own";
-  std::cout << "Grading " << plural(submissions.size(), "submission", "submissions") << " of "
+  std::cout << "Grading " << plural(toGrade.size(), "submission", "submissions") << " of "
             << (gradescope ? options.gradescope : options.submissions).u8string() << ", " << workers
-            << " at a time, each in a box"
+            << " at a time"
+            << (sharedProcesses && options.jobs > 1
+                    ? " (not " + std::to_string(options.jobs) +
+                          ": its boxes would share your user's limit of processes)"
+                    : "")
+            << ", each in a box"
             << (unboxed.empty() ? " of bubblewrap's namespaces"
                                 : " without namespaces (" + unboxed + ")")
             << (root ? ", as users of its own (" + std::to_string(pool.front().builder) + " to " +
@@ -1103,12 +874,12 @@ int main(int argc, char **argv) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     if (status != 0 && configured)
       std::cerr << "grade: the build of the tests cannot be configured; its log:\n"
-                << readAll(pool[i].folder / "configure.log") << std::endl;
+                << readWhole(pool[i].folder / "configure.log") << std::endl;
     configured = configured && status == 0;
   }
-  std::vector<Graded> grades(submissions.size());
+
+  // Each worker takes the next submission as it is done with one.
   if (configured) {
-    // Each worker takes the next submission as it is done with one.
     std::size_t next = 0;
     std::vector<std::thread> threads;
     std::mutex taking;
@@ -1118,52 +889,78 @@ int main(int argc, char **argv) {
           std::size_t mine;
           {
             std::lock_guard<std::mutex> lock(taking);
-            if (next == submissions.size() || endAsked())
+            if (next == toGrade.size() || endAsked())
               return;
-            mine = next++;
+            mine = toGrade[next++];
           }
-          grades[mine] = grade(submissions[mine], worker, boxing, jobs);
-          std::lock_guard<std::mutex> lock(taking);
+          rows[mine].graded = grade(rows[mine].entry, worker, boxing, jobs);
           if (endAsked())
             return;
-          std::cerr << "  " << submissions[mine].entry.filename().u8string() << ": "
-                    << grades[mine].total() << " of " << maximum() << " ("
-                    << fixed(grades[mine].seconds, 1) << " s)" << std::endl;
+          keep(rows[mine]);
+          std::lock_guard<std::mutex> lock(taking);
+          std::cerr << "  " << rows[mine].entry.entry.filename().u8string() << ": "
+                    << rows[mine].graded.total() << " of " << maximum() << " ("
+                    << fixedDecimals(rows[mine].graded.seconds, 1) << " s)" << std::endl;
         }
       });
     for (std::thread &thread : threads)
       thread.join();
   }
   cleanUp();
-  std::error_code error;
   if (endAsked()) {
-    std::cerr << "grade: ended before the grading was done, as asked; nothing is written"
-              << std::endl;
+    std::cerr << "grade: ended before the grading was done, as asked; the rows graded so far are "
+                 "in "
+              << options.csv.u8string() << ", and --resume goes on from there" << std::endl;
     return 130;
   }
   if (!configured)
     return 1;
   // A fault of the grading gives no score: Gradescope shows the teacher the autograder's failure.
-  if (gradescope && grades.front().kind == Graded::ungraded) {
-    std::cerr << "grade: the submission was not graded, for a fault of the grading and not of the "
-                 "submission: "
-              << grades.front().firstReason << "; grade it again" << std::endl;
-    return 3;
-  }
   if (gradescope) {
+    const Row &row = rows.front();
+    if (!row.graded.graded() && row.graded.kind == Graded::ungraded) {
+      std::cerr << "grade: the submission was not graded, for a fault of the grading and not of "
+                   "the submission: "
+                << row.graded.firstReason << "; grade it again" << std::endl;
+      return 3;
+    }
+    std::error_code error;
     fs::create_directories(options.gradescope / "results", error);
-    writeResults(options.gradescope / "results" / "results.json", grades.front());
-    std::cout << "Graded: " << grades.front().total() << " of " << maximum() << std::endl;
+    std::string failed = writeResults(options.gradescope / "results" / "results.json", row);
+    if (!failed.empty()) {
+      std::cerr << "grade: " << failed << std::endl;
+      return 1;
+    }
+    std::cout << "Graded: " << row.graded.total() << " of " << maximum() << std::endl;
     return 0;
   }
-  printTable(submissions, grades);
-  printClass(submissions, grades);
-  writeCsv(options.csv, submissions, grades);
-  std::cout << "\nThe grades are in " << options.csv.u8string() << "." << std::endl;
+  std::vector<Row> graded;
+  for (std::size_t i : toGrade)
+    graded.push_back(rows[i]);
+  for (const Row &row : rows)
+    if (row.graded.kind == Graded::missing)
+      graded.push_back(row);
+  std::sort(graded.begin(), graded.end(), [](const Row &a, const Row &b) {
+    return std::make_pair(a.entry.student, a.entry.id) <
+           std::make_pair(b.entry.student, b.entry.id);
+  });
+  printTable(graded);
+  printClass(graded);
+  std::string failed =
+      writePage(page, options.submissions.filename().u8string(), gradebook, graded);
+  if (!failed.empty())
+    std::cerr << "grade: " << failed << std::endl;
+  std::size_t resumed = rows.size() - graded.size();
+  std::cout << "\nThe grades are in " << options.csv.u8string() << ", each student's report in "
+            << reports.u8string() << ", and the class's page in " << page.u8string() << "."
+            << (resumed > 0 ? " " + plural(resumed, "submission was", "submissions were") +
+                                  " graded already, and kept as they were."
+                            : "")
+            << std::endl;
   std::string again;
-  for (std::size_t i = 0; i < submissions.size(); ++i)
-    if (grades[i].kind == Graded::ungraded)
-      again += (again.empty() ? "" : ", ") + submissions[i].entry.filename().u8string();
+  for (const Row &row : graded)
+    if (row.graded.kind == Graded::ungraded)
+      again += (again.empty() ? "" : ", ") + row.entry.entry.filename().u8string();
   if (again.empty())
     return 0;
   std::cout << "Not graded, for faults of the grading and not of theirs (see their rows): " << again

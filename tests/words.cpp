@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iomanip>
+#include <locale>
 #include <sstream>
 
 std::string plural(unsigned long long count, const std::string &one, const std::string &many) {
@@ -25,6 +27,38 @@ std::string twoDecimals(double value) {
       shown.pop_back();
   }
   return shown;
+}
+
+std::string fixedDecimals(double value, int decimals) {
+  std::ostringstream text;
+  text.imbue(std::locale::classic());
+  text << std::fixed << std::setprecision(decimals) << value;
+  return text.str();
+}
+
+std::size_t textColumns(const std::string &text) {
+  return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+std::string padded(const std::string &text, std::size_t width, bool right) {
+  std::string blanks(width > textColumns(text) ? width - textColumns(text) : 0, ' ');
+  return right ? blanks + text : text + blanks;
+}
+
+std::string cutTo(const std::string &text, std::size_t width) {
+  if (textColumns(text) <= width)
+    return text;
+  std::string kept;
+  std::size_t used = 0;
+  for (char c : text) {
+    bool starts = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (starts && ++used > width - 3)
+      break;
+    kept += c;
+  }
+  return kept + "...";
 }
 
 std::string quote(const std::string &start, unsigned long long length, bool ended) {

@@ -14,6 +14,15 @@ std::string plural(unsigned long long count, const std::string &one, const std::
 std::string streamed(double value);
 // A number to two decimals at most, without trailing zeros: 9.01, 1.5, 2.
 std::string twoDecimals(double value);
+// A number with so many decimals, the same in every locale: 9.01, 1.50.
+std::string fixedDecimals(double value, int decimals);
+
+// How many columns a text of UTF-8 takes on a screen, one a character; the text padded to so many
+// with blanks, after it or, to the right, before it; and the text cut to so many, with "..." where
+// it was cut, between characters.
+std::size_t textColumns(const std::string &text);
+std::string padded(const std::string &text, std::size_t width, bool right = false);
+std::string cutTo(const std::string &text, std::size_t width);
 
 // A line as a message shows it: in quotes, each byte that does not print as an escape, cut to a
 // screen's width, with how much was cut counted by the line's whole length.

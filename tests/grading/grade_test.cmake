@@ -9,7 +9,9 @@ file(REMOVE_RECURSE ${WORK})
 set(class "${WORK}/cs 101 class")
 set(alone "${WORK}/alone")
 set(scratch "${WORK}/scratch") # where grade makes its workers
-file(MAKE_DIRECTORY ${class} ${alone} ${scratch} "${class}/Empty Folder_9_assignsubmission_file_")
+file(MAKE_DIRECTORY ${class} ${alone} ${scratch})
+# A class as Canvas's download gives it: a file a student, one of them no C++ file.
+file(WRITE "${class}/emptyhanded_9_9_notes.txt" "I could not do it.\n")
 
 include(${CMAKE_CURRENT_LIST_DIR}/grading.cmake)
 submission("${class}/aaronhostile_1_1_main.cpp" hostile)
@@ -20,8 +22,7 @@ submission("${class}/fionaflood_5_5_main.cpp" floods)
 submission("${class}/hankhang_6_6_main.cpp" hangs)
 submission("${class}/ivyinterrupted_10_10_main.cpp" killed-compiler-once)
 submission("${class}/jakekilled_11_11_main.cpp" killed-compiler)
-file(MAKE_DIRECTORY "${class}/Zoë Ångström_7_assignsubmission_file_")
-submission("${class}/Zoë Ångström_7_assignsubmission_file_/main.cpp")
+submission("${class}/ångströmzoë_7_7_main.cpp")
 submission("${alone}/annlee_2_2_main.cpp")
 
 # The class with one worker, and the shipped guesser alone, side by side: a pipe of the two, in
@@ -43,13 +44,14 @@ if(NOT printed MATCHES "Not graded, for faults of the grading and not of theirs 
   problem("grade does not name the submission to grade again: ${printed}")
 endif()
 
-# The rows by student, without the student's name and the submission's: <prefix>_<student>, the
-# student's name made a C identifier.
+# The grades by student: <prefix>_<student>, the student's name made a C identifier, from the
+# points to the reason, past the columns of the student, the id, the late mark and the submission,
+# and short of the report and the fingerprint, which are the file's and not the grade's.
 function(rows csv prefix)
   file(STRINGS ${csv} lines ENCODING UTF-8)
   list(REMOVE_AT lines 0)
   foreach(line IN LISTS lines)
-    string(REGEX MATCH "^([^,]*),[^,]*,(.*)$" row "${line}")
+    string(REGEX MATCH "^([^,]*),[^,]*,[^,]*,[^,]*,(.*),[^,]*,[^,]*$" row "${line}")
     string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_1}" student)
     set(${prefix}_${student} "${CMAKE_MATCH_2}" PARENT_SCOPE)
   endforeach()
@@ -60,7 +62,7 @@ if(NOT alone_annlee MATCHES "^10,10,0,0,0,10,30,100,,,no search yet,")
   problem("the shipped guesser alone is not graded 30 of 100, with no search yet: "
                        "'${alone_annlee}'")
 endif()
-foreach(name IN ITEMS annlee "Zoë Ångström" aaronhostile ivyinterrupted)
+foreach(name IN ITEMS annlee ångströmzoë aaronhostile ivyinterrupted)
   string(MAKE_C_IDENTIFIER "${name}" student)
   if(NOT "${class_${student}}" STREQUAL "${alone_annlee}")
     problem("${name}'s grade beside the others, '${class_${student}}', is not "
@@ -70,7 +72,7 @@ endforeach()
 # Each misbehaving one, by its grade and the start of its reason.
 set(expected
     "brendabroken=^0,0,0,0,0,0,0,100,,,does not build,main[.]cpp:[0-9]+:[0-9]+: error: "
-    "Empty Folder=^0,0,0,0,0,0,0,100,,,does not build,no main[.]cpp in Empty Folder_9"
+    "emptyhanded=^,,,,,,,100,,,not graded,\"?not graded: .*notes[.]txt"
     "carlcrash=^10,10,0,0,0,[0-9]+,[0-9]+,100,,,wrong,\"guesser[.]small-ranges: .*killed by SIGSEGV"
     "fionaflood=^10,10,0,0,0,10,30,100,,,[a-z ]+,\"guesser[.]small-ranges: .*never returned: it used (the rest of )?the run's 5 s of processor time"
     "hankhang=^10,10,0,0,0,10,30,100,,,[a-z ]+,\"guesser[.]small-ranges: .*never returned: it used (the rest of )?the run's 5 s of processor time"
@@ -84,7 +86,7 @@ foreach(each IN LISTS expected)
     problem("${name}'s row '${class_${student}}' does not match '${pattern}'")
   endif()
 endforeach()
-if(NOT printed MATCHES "The class at a glance: 0 right, 0 of them near the best [^;]*; [0-9]+ wrong; [0-9]+ with no search yet; 2 that do not build; 1 not graded[.]")
+if(NOT printed MATCHES "The class at a glance: 0 right, 0 of them near the best [^;]*; [0-9]+ wrong; [0-9]+ with no search yet; 1 that does not build; 1 with nothing to grade; 1 not graded[.]")
   problem("the class at a glance is not as graded: ${printed}")
 endif()
 

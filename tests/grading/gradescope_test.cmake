@@ -118,5 +118,26 @@ string(JSON output GET "${shipped_json}" output)
 if(NOT output MATCHES "answers -1 on every call")
   problem("the output does not say that the guesser makes no search yet: ${output}")
 endif()
+# Each step shows as its table sets, and what the tests print stays with the teacher; after a
+# build that fails, each other step says why it did not run.
+include(${CMAKE_CURRENT_LIST_DIR}/../graded_steps.cmake)
+string(JSON shown ERROR_VARIABLE error GET "${shipped_json}" stdout_visibility)
+if(NOT shown STREQUAL "hidden")
+  problem("the tests' own output is not hidden from the student: '${shown}'")
+endif()
+set(i 0)
+foreach(step IN LISTS graded_steps)
+  string(JSON shown ERROR_VARIABLE error GET "${shipped_json}" tests ${i} visibility)
+  if(NOT shown STREQUAL "${graded_step_visibility_${step}}")
+    problem("'${step}' shows as '${shown}', not as its table sets it, "
+            "'${graded_step_visibility_${step}}'")
+  endif()
+  string(JSON output ERROR_VARIABLE error GET "${unbuilt_json}" tests ${i} output)
+  if(i GREATER 0 AND NOT output MATCHES "^Not run: the build failed")
+    problem("'${step}' of a submission that does not build does not say why it did not run: "
+            "'${output}'")
+  endif()
+  math(EXPR i "${i} + 1")
+endforeach()
 
 end_with_problems("Gradescope's autograder did not grade as it should")
