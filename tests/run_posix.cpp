@@ -147,7 +147,7 @@ std::map<pid_t, Process> processes() {
 // write end only they hold, which they inherit unless they close it.
 struct Run {
   pid_t guard = 0, program = 0;
-  ino_t mark = 0;
+  ino_t mark = 0; // where the guard is no subreaper; 0 where what leaves the session is below it
 };
 Run run{};
 
@@ -200,9 +200,20 @@ std::vector<pid_t> ofTheRun(const std::map<pid_t, Process> &table, bool byMark) 
 
 bool ended(const Process &process) { return process.state == 'Z' || process.state == 'X'; }
 
+// Whether nothing of the run is left: where the guard is their subreaper, every process of the run
+// is below it, and it has no child, ended or not. It then need not read the processes of the
+// machine.
+bool nothingLeft() {
+  siginfo_t info{};
+  return run.mark == 0 && waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) != 0 &&
+         errno == ECHILD;
+}
+
 // The processes of the run that have not ended, each with its command line; on Linux only.
 std::map<pid_t, std::string> descendants() {
   std::map<pid_t, std::string> named;
+  if (nothingLeft())
+    return named;
   std::map<pid_t, Process> table = processes();
   for (pid_t process : ofTheRun(table, true)) {
     if (ended(table[process]))
@@ -230,11 +241,16 @@ struct Measured {
   long processes; // that have not ended
 };
 
-Measured measure() {
+// The processor time of the processes that the guard waited for.
+double reapedSeconds() {
   rusage reaped{};
   getrusage(RUSAGE_CHILDREN, &reaped);
-  double seconds = static_cast<double>(reaped.ru_utime.tv_sec + reaped.ru_stime.tv_sec) +
-                   static_cast<double>(reaped.ru_utime.tv_usec + reaped.ru_stime.tv_usec) / 1e6;
+  return static_cast<double>(reaped.ru_utime.tv_sec + reaped.ru_stime.tv_sec) +
+         static_cast<double>(reaped.ru_utime.tv_usec + reaped.ru_stime.tv_usec) / 1e6;
+}
+
+Measured measure() {
+  double seconds = reapedSeconds();
 #ifdef __linux__
   static const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
   std::map<pid_t, Process> table = processes();
@@ -398,7 +414,7 @@ void endAll(pid_t program, int news, bool &reported) {
   pid_t self = getpid();
   struct stat markStatus {};
   fstat(mark[0], &markStatus);
-  run = {self, 0, markStatus.st_ino};
+  run = {self, 0, noSubreaper != 0 ? markStatus.st_ino : 0};
   auto began = Clock::now();
   pid_t program = fork();
   if (program == 0)
@@ -422,7 +438,7 @@ void endAll(pid_t program, int news, bool &reported) {
   // The run is measured a twentieth of its limit of processor time apart, between 5 and 100 ms.
   const auto step = std::chrono::duration<double>(std::clamp(limits.processor / 20, 0.005, 0.1));
   double waited = 0;
-  Measured last = measure();
+  Measured last = {0, true, 1}; // the program, which has just started
   auto lastMeasured = began;
   bool limited = false;
   Ending::Limit reached = Ending::processor;
@@ -445,7 +461,8 @@ void endAll(pid_t program, int news, bool &reported) {
         auto now = Clock::now();
         Exit exit{status,
                   usage.ru_maxrss,
-                  std::max(last.processorSeconds, measure().processorSeconds),
+                  std::max(last.processorSeconds,
+                           nothingLeft() ? reapedSeconds() : measure().processorSeconds),
                   waited,
                   std::chrono::duration<double>(now - began).count(),
                   limited,
