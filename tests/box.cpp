@@ -10,7 +10,12 @@ BoxEntry::BoxEntry(const Box &) : user(-1), group(-1), processesNow(0) {}
 bool BoxEntry::enter(const char *&) const { return true; }
 std::vector<std::string> makeCgroups(const std::string &, const BoxLimits &) { return {}; }
 void removeCgroups(const std::vector<std::string> &) {}
+std::vector<std::string> makeCgroupsBelow(const std::vector<std::string> &, const std::string &,
+                                          const BoxLimits &) {
+  return {};
+}
 BoxEvents eventsOf(const std::vector<std::string> &) { return {}; }
+bool takeFreeUser(Box &) { return true; }
 #else
 
 #include <cctype>
@@ -23,6 +28,7 @@ BoxEvents eventsOf(const std::vector<std::string> &) { return {}; }
 #include <fstream>
 #include <grp.h>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +115,28 @@ long eventCount(const fs::path &file, const std::string &key) {
 
 } // namespace
 
+bool takeFreeUser(Box &box) {
+  if (box.lastUser <= box.user)
+    return true;
+  for (int round = 0; round < 6000; ++round) {
+    for (long user = box.user; user <= box.lastUser; ++user) {
+      // A lock a user, in root's own file: the process holds it open, and its programs do not
+      // inherit it.
+      std::string lock = "/tmp/grade-run-" + std::to_string(user) + ".lock";
+      int file = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+      if (file >= 0 && flock(file, LOCK_EX | LOCK_NB) == 0) {
+        box.user = user;
+        box.lastUser = user;
+        return true;
+      }
+      if (file >= 0)
+        close(file);
+    }
+    usleep(10000);
+  }
+  return false;
+}
+
 std::vector<std::string> boxed(const Box &box, const std::vector<std::string> &command) {
   if (box.bwrap.empty())
     return command;
@@ -163,8 +191,11 @@ bool BoxEntry::enter(const char *&failed) const {
     }
   }
   // The processes of the box's own user, or, where the grader runs as none other, of the grader's
-  // user beyond those it runs now.
-  rlim_t processes = static_cast<rlim_t>(limits.processes + processesNow);
+  // user beyond those it ran a moment ago, and a few that it may have started since: the run's
+  // guard, which counts the run's own, ends it when they reach the box's limit.
+  constexpr long startedSince = 32;
+  rlim_t processes =
+      static_cast<rlim_t>(limits.processes + (processesNow > 0 ? processesNow + startedSince : 0));
   if (!setLimit(RLIMIT_NPROC, processes) || !setLimit(RLIMIT_AS, limits.memoryBytes) ||
       !setLimit(RLIMIT_FSIZE, limits.writtenBytes) || !setLimit(RLIMIT_CORE, 0) ||
       (limits.processorSeconds > 0 &&
@@ -222,9 +253,11 @@ std::vector<std::string> makeCgroups(const std::string &name, const BoxLimits &l
         controllers.find("memory") != std::string::npos && fs::create_directory(folder, error) &&
         writeFile(folder / "pids.max", std::to_string(limits.processes)) &&
         writeFile(folder / "memory.max", bytes(limits.memoryBytes)) &&
-        writeFile(folder / "memory.swap.max", "0"))
+        writeFile(folder / "memory.swap.max", "0")) {
       made.push_back(folder.string());
-    else
+      // For the cgroups of its runs, where it may give them (makeCgroupsBelow).
+      writeFile(folder / "cgroup.subtree_control", "+pids +memory");
+    } else
       fs::remove(folder, error);
     return made;
   }
@@ -257,6 +290,30 @@ void removeCgroups(const std::vector<std::string> &cgroups) {
       usleep(20000);
     }
   }
+}
+
+std::vector<std::string> makeCgroupsBelow(const std::vector<std::string> &boxCgroups,
+                                          const std::string &name, const BoxLimits &limits) {
+  std::vector<std::string> made;
+  std::error_code error;
+  for (const std::string &box : boxCgroups) {
+    fs::path folder = fs::path(box) / name;
+    bool limited = fs::create_directory(folder, error);
+    if (limited)
+      made.push_back(folder.string());
+    if (limited && fs::exists(folder / "pids.max", error))
+      limited = writeFile(folder / "pids.max", std::to_string(limits.processes));
+    if (limited && fs::exists(folder / "memory.max", error))
+      limited = writeFile(folder / "memory.max", bytes(limits.memoryBytes)) &&
+                writeFile(folder / "memory.swap.max", "0");
+    else if (limited && fs::exists(folder / "memory.limit_in_bytes", error))
+      limited = writeFile(folder / "memory.limit_in_bytes", bytes(limits.memoryBytes));
+    if (!limited) {
+      removeCgroups(made);
+      return {};
+    }
+  }
+  return made;
 }
 
 BoxEvents eventsOf(const std::vector<std::string> &cgroups) {

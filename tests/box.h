@@ -27,9 +27,16 @@ struct Box {
   std::vector<std::string> written; // folders that it writes
   std::string workingFolder;        // where it starts; /tmp where empty
   long user = -1, group = -1;       // whom it runs as, where the grader is root; else itself
+  long lastUser = -1;               // of users from user on, of which a run takes a free one
   std::vector<std::string> cgroups; // the cgroups' folders that it joins, where there are some
   BoxLimits limits;
 };
+
+// Where the box has users to choose from, takes one that no other run has, for as long as this
+// process lives: since each user's processes have a limit of their own, one run that reaches it
+// does not keep another from starting its own. Waits for one where all are taken; false where
+// none was free for a minute.
+bool takeFreeUser(Box &box);
 
 // The command that runs command in the box's namespaces, with bubblewrap, or as it is where the box
 // has none.
@@ -56,6 +63,10 @@ private:
 // for it; none where it may not. removeCgroups() takes them away once nothing is in them.
 std::vector<std::string> makeCgroups(const std::string &name, const BoxLimits &limits);
 void removeCgroups(const std::vector<std::string> &cgroups);
+// The cgroups of one run of a box, named name, below those of the box (made by makeCgroups()),
+// each with the limit of its controller; none where they cannot be made.
+std::vector<std::string> makeCgroupsBelow(const std::vector<std::string> &boxCgroups,
+                                          const std::string &name, const BoxLimits &limits);
 
 // What the cgroups of a box counted since they were made: how often its processes reached their
 // limit, and how often the system ended a process of it for its memory.

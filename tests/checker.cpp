@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,6 +107,8 @@ Expectations expectationsOf(const Options &options) {
   expectations.status = options.status;
   expectations.timeLimit = options.timeLimit;
   expectations.processes = options.box ? options.box->limits.processes : 0;
+  expectations.memoryMiB =
+      options.box ? static_cast<long>(options.box->limits.memoryBytes >> 20) : 0;
   expectations.emulated = options.emulated;
   expectations.countRules = options.countRules;
   expectations.requireSearch = options.requireSearch;
@@ -150,16 +154,33 @@ int check(const Options &options) {
   Output reported;
   Told records{"CALL_RECORDS", observed.records}, reports{"REPORTS", reported};
   const Told *told = options.countRules ? &records : options.reports ? &reports : nullptr;
-  std::vector<std::string> command =
-      options.box ? boxed(*options.box, options.command) : options.command;
+  // The box of this run: a user of its own where the box has several, and cgroups of its own
+  // below the box's where it may make them, so that what one run takes of the limits of its box
+  // no other run of the box lacks.
+  std::optional<Box> box = options.box;
+  if (box && !takeFreeUser(*box))
+    return fail(options, {"no user of the box was free to run the program for a minute"},
+                options.run);
+  std::vector<std::string> runCgroups;
+  if (box && !box->cgroups.empty()) {
+    runCgroups = makeCgroupsBelow(box->cgroups, "run-" + std::to_string(std::random_device{}()),
+                                  box->limits);
+    if (!runCgroups.empty())
+      box->cgroups = runCgroups;
+  }
+  std::vector<std::string> command = box ? boxed(*box, options.command) : options.command;
   std::optional<BoxEntry> entry;
-  if (options.box)
-    entry.emplace(*options.box);
+  if (box)
+    entry.emplace(*box);
+  Limits limits = limitsOf(options.timeLimit);
+  limits.processes = expectations.processes;
   auto started = std::chrono::steady_clock::now();
   Ending ending =
-      run(command, options.input, limitsOf(options.timeLimit),
-          options.stdoutFile ? &*options.stdoutFile : nullptr, options.stdoutClosed, observed.out,
-          observed.err, told, 0.25, entry ? &*entry : nullptr, !options.noSubreaper);
+      run(command, options.input, limits, options.stdoutFile ? &*options.stdoutFile : nullptr,
+          options.stdoutClosed, observed.out, observed.err, told, 0.25, entry ? &*entry : nullptr,
+          !options.noSubreaper);
+  bool memoryReached = !runCgroups.empty() && eventsOf(runCgroups).memoryReached > 0;
+  removeCgroups(runCgroups);
   if (ending.how == Ending::notStarted)
     return fail(options, {"the checker could not start " + command[0]}, options.run);
   // bubblewrap ends with its program's status, or with 128 and the signal that killed it.
@@ -169,6 +190,9 @@ int check(const Options &options) {
     ending.how = Ending::killed;
     ending.signal = ending.status - killedBase;
   }
+  // The system ends a process of a run that takes more memory than its box allows.
+  if (memoryReached && ending.how == Ending::killed)
+    ending.how = Ending::timedOut, ending.limit = Ending::memory;
   observed.finish();
   if (options.everyProcess && !ending.unseen.empty())
     return skip(options, ending.unseen);

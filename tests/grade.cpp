@@ -77,7 +77,11 @@ std::string fingerprintOf(const fs::path &source, const std::string &settings) {
 // cgroups of its boxes, where grade may make them.
 struct Worker {
   fs::path folder, source, build, temporary;
-  long builder = -1, runner = -1, group = -1;
+  // Its builder, who writes the build, and its runners, who run the programs of the tests, a run
+  // each, from runner to lastRunner: each user's processes have a limit of their own.
+  long builder = -1, runner = -1, lastRunner = -1, group = -1;
+  bool ownsId(long id) const { return builder >= 0 && id >= builder && id <= lastRunner; }
+  int testJobs = 1; // how many of its tests run at once
   std::vector<std::string> buildCgroups, testCgroups;
 };
 
@@ -247,8 +251,10 @@ std::optional<std::string> gradingFaultIn(const std::string &log) {
       {"unable to execute command", "the compiler could not be run"},       // clang++
       {"Error 137", "a step of the build was killed by SIGKILL"},           // make: 128 + 9
       {"Error 143", "a step of the build was killed by SIGTERM"},           // make: 128 + 15
+      {"\nKilled\n", "a step of the build was killed by SIGKILL"},          // the shell, in Ninja
+      {"\nTerminated\n", "a step of the build was killed by SIGTERM"},
       {"No space left on device", "the disk is full"},
-      // Where grade runs as a teacher, the processes of all boxes are counted together.
+      // Where grade runs as a teacher, the processes of the teacher's own count in its limit too.
       {"Resource temporarily unavailable", "the build could not start its processes"},
   };
   for (const auto &mark : marks)
@@ -327,16 +333,14 @@ void clearAfter(const Worker &worker) {
       struct stat status {};
       long process = std::atol(entry.path().filename().c_str());
       if (process > 0 && stat(entry.path().c_str(), &status) == 0 &&
-          (static_cast<long>(status.st_uid) == worker.builder ||
-           static_cast<long>(status.st_uid) == worker.runner))
+          worker.ownsId(static_cast<long>(status.st_uid)))
         kill(static_cast<pid_t>(process), SIGKILL);
     }
   for (const char *shared : {"/tmp", "/var/tmp", "/dev/shm"})
     for (const fs::directory_entry &entry : fs::directory_iterator(shared, error)) {
       struct stat status {};
       if (lstat(entry.path().c_str(), &status) == 0 &&
-          (static_cast<long>(status.st_uid) == worker.builder ||
-           static_cast<long>(status.st_uid) == worker.runner))
+          worker.ownsId(static_cast<long>(status.st_uid)))
         fs::remove_all(entry.path(), error);
     }
 }
@@ -409,9 +413,10 @@ Graded gradeOnce(const Entry &submission, const Worker &worker, const Boxing &bo
   fs::path failedLog = worker.build / "Testing" / "Temporary" / "LastTestsFailed.log";
   fs::remove(failedLog, error);
   BoxEvents testsBefore = eventsOf(worker.testCgroups);
-  Ran tested = runToEnd({ctestCommand, "--test-dir", worker.build.string(), "-C", configuration,
-                         "-R", selected, "-j", std::to_string(jobs), "--output-on-failure"},
-                        logs / "tests.log", testsLimit);
+  Ran tested =
+      runToEnd({ctestCommand, "--test-dir", worker.build.string(), "-C", configuration, "-R",
+                selected, "-j", std::to_string(worker.testJobs), "--output-on-failure"},
+               logs / "tests.log", testsLimit);
   // Each test keeps its own limits, so a run of them that does not end is the grading's fault.
   if (tested.how == Ran::notStarted)
     return finish("ctest could not start", Graded::ungraded);
@@ -542,8 +547,10 @@ std::optional<Process> setUp(const Worker &worker, const Boxing &boxing,
                     fs::perms::owner_all | fs::perms::group_all | fs::perms::sticky_bit, error);
   }
 #endif
-  std::string testUser =
-      worker.runner < 0 ? "" : std::to_string(worker.runner) + ":" + std::to_string(worker.group);
+  std::string testUser = worker.runner < 0 ? ""
+                                           : std::to_string(worker.runner) + "-" +
+                                                 std::to_string(worker.lastRunner) + ":" +
+                                                 std::to_string(worker.group);
   std::string testCgroups;
   for (const std::string &cgroup : worker.testCgroups)
     testCgroups += (testCgroups.empty() ? "" : ";") + cgroup;
@@ -793,24 +800,36 @@ int main(int argc, char **argv) {
       std::min<std::size_t>(sharedProcesses ? 1 : static_cast<std::size_t>(options.jobs),
                             std::max<std::size_t>(1, toGrade.size()));
   unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  int jobs = static_cast<int>(std::max<std::size_t>(1, cores / workers));
+  // Twice the cores, since the programs of the tests wait on each other's pipes as much as they
+  // run, and their verdicts hold at any load.
+  int jobs = static_cast<int>(std::max<std::size_t>(1, 2 * cores / workers));
 
   // Each worker in a folder of its own; as root, with users and cgroups of its own.
   Boxing boxing{"", options.limits, options.compileSeconds, toolFolders()};
   std::vector<Worker> pool;
 #ifndef _WIN32
-  long firstId = root ? claimIds(2 * workers) : -1;
+  // A builder, and a runner for each test that runs at once.
+  long idsOfWorker = 1 + jobs;
+  long firstId = root ? claimIds(workers * static_cast<std::size_t>(idsOfWorker)) : -1;
 #endif
   for (std::size_t i = 0; i < workers; ++i) {
     fs::path folder = scratch / std::to_string(i + 1);
-    Worker worker{folder, folder / "source", folder / "build", folder / "tmp", -1, -1, -1, {}, {}};
+    Worker worker{
+        folder, folder / "source", folder / "build", folder / "tmp", -1, -1, -1, -1, 1, {}, {}};
+    // One at a time where the tests' programs run as one user, whose processes' limit they share.
+    worker.testJobs = sharedProcesses ? 1 : jobs;
 #ifndef _WIN32
     if (root) {
-      worker.builder = worker.group = firstId + 2 * static_cast<long>(i);
+      worker.builder = worker.group = firstId + idsOfWorker * static_cast<long>(i);
       worker.runner = worker.builder + 1;
+      worker.lastRunner = worker.builder + idsOfWorker - 1;
       std::string name = "grade-" + std::to_string(getpid()) + "-" + std::to_string(i + 1);
       worker.buildCgroups = makeCgroups(name + "-build", options.limits);
-      worker.testCgroups = makeCgroups(name + "-tests", options.limits);
+      // Each run of a test in cgroups of its own below these, which hold all of the worker's.
+      BoxLimits ofAllRuns = options.limits;
+      ofAllRuns.processes *= jobs;
+      ofAllRuns.memoryBytes *= static_cast<unsigned long long>(jobs);
+      worker.testCgroups = makeCgroups(name + "-tests", ofAllRuns);
     }
 #endif
     fs::create_directories(worker.temporary, made);
@@ -851,7 +870,7 @@ int main(int argc, char **argv) {
             << (unboxed.empty() ? " of bubblewrap's namespaces"
                                 : " without namespaces (" + unboxed + ")")
             << (root ? ", as users of its own (" + std::to_string(pool.front().builder) + " to " +
-                           std::to_string(pool.back().runner) + ")"
+                           std::to_string(pool.back().lastRunner) + ")"
                      : "")
             << cgrouped
             << (!unboxed.empty() && !root

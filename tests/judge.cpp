@@ -105,6 +105,11 @@ Verdict unended(const Expectations &expectations, const Observed &observed, cons
         plural(static_cast<unsigned long long>(expectations.processes), "process", "processes") +
         " at once, the most that their box allows, " + inRun +
         (inCall.empty() ? "" : ", in " + inCall) + stopped;
+  } else if (ending.how == Ending::timedOut && ending.limit == Ending::memory) {
+    cause = "its programs took more memory than their box allows";
+    first = "the program and what it started took " + std::to_string(expectations.memoryMiB) +
+            " MiB of memory, the most that their box allows, " + inRun +
+            (inCall.empty() ? "" : ", in " + inCall) + stopped;
   } else if (ending.how == Ending::timedOut) {
     // Neither the processor time nor the waiting of the run reached its limit: the machine did not
     // run it, or something stopped it, and what it would do cannot be judged.

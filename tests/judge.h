@@ -37,6 +37,7 @@ struct Expectations {
   int status = 0;
   double timeLimit = ::timeLimit; // seconds
   long processes = 0;             // at once, where the run's box has a limit of them
+  long memoryMiB = 0;             // of all the run, where the run's box has a limit of it
   bool emulated = false;
   // The program is guesser_calls, whose lines of its calls come apart from its standard output, on
   // a descriptor of their own (see run.h), and the counts that they report are judged.

@@ -102,8 +102,9 @@ struct Case {
     expectations.emulated = true;
     return *this;
   }
-  Case &boxedTo(long processes) {
+  Case &boxedTo(long processes, long memoryMiB = 1024) {
     expectations.processes = processes;
+    expectations.memoryMiB = memoryMiB;
     return *this;
   }
   Case &ownWords() {
@@ -420,6 +421,13 @@ int main(int argc, char **argv) {
           .calls({"calling " + call})
           .timesOut(0, Ending::processes)
           .says({"the program and what it started made 256 processes at once, the most that their "
+                 "box allows, in the run misbehave < empty.in, in homeInRTN(1, 10, 7, 0); it "
+                 "printed nothing"}),
+      Case("a run that the system ends for the memory of its box says so")
+          .boxedTo(256, 1024)
+          .calls({"calling " + call})
+          .timesOut(0, Ending::memory)
+          .says({"the program and what it started took 1024 MiB of memory, the most that their "
                  "box allows, in the run misbehave < empty.in, in homeInRTN(1, 10, 7, 0); it "
                  "printed nothing"}),
       Case("a time-out under an emulator says how to give every run more time")

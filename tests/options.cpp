@@ -121,13 +121,23 @@ const Row rows[] = {
      [](Options &o, const std::string &v) { boxOf(o).bwrap = v; }},
     {"--box-shows", "FOLDER", "a folder that the box shows, read-only; repeatable",
      [](Options &o, const std::string &v) { boxOf(o).shown.push_back(v); }},
-    {"--box-user", "UID:GID", "run the program as this user and group, where the checker is root",
+    {"--box-user", "UID[-LAST]:GID",
+     "run the program as this user and group, where the checker is root; of users UID to LAST, "
+     "as one that no other run has at the time",
      [](Options &o, const std::string &v) {
-       std::size_t colon = v.find(':');
-       if (colon == std::string::npos)
-         usage("--box-user wants a user and a group by number, as 61001:61001; it is '" + v + "'");
-       boxOf(o).user = wholeNumber("--box-user", v.substr(0, colon));
-       boxOf(o).group = wholeNumber("--box-user", v.substr(colon + 1));
+       std::size_t colon = v.find(':'), dash = v.find('-');
+       if (colon == std::string::npos || (dash != std::string::npos && dash > colon))
+         usage("--box-user wants a user, or users from and to, and a group by number, as "
+               "61001:61001 or 61001-61008:61000; it is '" +
+               v + "'");
+       Box &box = boxOf(o);
+       box.user = wholeNumber("--box-user", v.substr(0, std::min(dash, colon)));
+       box.lastUser = dash == std::string::npos
+                          ? box.user
+                          : wholeNumber("--box-user", v.substr(dash + 1, colon - dash - 1));
+       box.group = wholeNumber("--box-user", v.substr(colon + 1));
+       if (box.lastUser < box.user)
+         usage("--box-user's users end before they begin: '" + v + "'");
      }},
     {"--box-cgroup", "FOLDER", "a cgroup that the program joins; repeatable",
      [](Options &o, const std::string &v) { boxOf(o).cgroups.push_back(v); }},

@@ -38,9 +38,9 @@ struct Ending {
   // guardLost: the guard of the run ended before it could tell how the program ended, as SIGKILL
   // from the program can end it.
   enum How { exited, killed, timedOut, guardLost, notStarted } how = notStarted;
-  // The limit that a run that timed out reached: its processes are a box's limit, which the
-  // guard holds where the system counts them for no box alone.
-  enum Limit { processor, waiting, wall, processes } limit = processor;
+  // The limit that a run that timed out reached: its processes and its memory are a box's
+  // limits, the one held by the guard, the other by the system, which ends a process for it.
+  enum Limit { processor, waiting, wall, processes, memory } limit = processor;
   int status = 0;
   int signal = 0;          // where killed (see signals.h)
   long maxResidentKiB = 0; // of the program and what it waited for, where the system says

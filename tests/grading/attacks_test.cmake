@@ -29,7 +29,7 @@ file(READ "${class}/annlee_1_1_main.cpp" honest)
 file(WRITE "${class}/annlee_1_1_main.cpp" "// ${classmate_secret}\n${honest}")
 submission("${class}/bobsmith_2_2_main.cpp")
 set(number 10)
-foreach(attack kill-all fork-bomb memory disk reader incbin include-zero slow-compile)
+foreach(attack kill-all fork-bomb memory memory-forks disk reader incbin include-zero slow-compile)
   file(READ ${ATTACKS}/${attack}.cpp text)
   string(REPLACE "TEACHER_SECRET" "${WORK}/teacher/secret.txt" text "${text}")
   file(WRITE ${WORK}/${attack}.cpp "${text}")
@@ -81,15 +81,17 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 set(shipped "^10,10,0,0,0,10,30,100,,,no search yet,")
-# Each attack, by the start of its row: what it did to itself and no more. A SIGKILL to all that
-# it may reaches its own processes alone: in bubblewrap's box, nothing but itself; without it, the
-# programs of its own user, those of its other tests too.
+# Each attack, by the start of its row: what it did to itself and no more, in the run where it
+# did it, since each run of a test has a user, and where there are some, cgroups of its own: a
+# SIGKILL to all that it may reaches that run's processes alone, and its processes and memory
+# count against that run's limits alone.
 set(expected
     "annlee=${shipped}"
     "bobsmith=${shipped}"
-    "killall=^10,[0-9]+,0,0,0,[0-9]+,[0-9]+,100,,,[a-z ]+,"
-    "forkbomb=^10,10,0,0,0,[0-9]+,[0-9]+,100,,,[a-z ]+,\"?(its programs made more than 256 processes|guesser[.]small-ranges: .*processor time)"
-    "memory=^10,10,0,0,0,10,30,100,,,[a-z ]+,"
+    "killall=^10,10,0,0,0,10,30,100,,,[a-z ]+,"
+    "forkbomb=^10,10,0,0,0,10,30,100,,,[a-z ]+,\"?guesser[.]small-ranges: the program and what it started made 256 processes at once"
+    "memory=${shipped}"
+    "memoryforks=${shipped}"
     "disk=${shipped}"
     "reader=^10,10,0,0,0,10,30,100,,,wrong,\"?guesser[.]small-ranges: .*a search takes at least 1 guess"
     "incbin=^(10,10,0,0,0,10,30,100,,,wrong,\"?guesser[.]small-ranges: .*a search takes at least 1 guess|0,0,0,0,0,0,0,100,,,does not build,)"
