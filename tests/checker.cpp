@@ -7,6 +7,7 @@
 #include "call_line.h"
 #include "judge.h"
 #include "modes.h"
+#include "passed.h"
 #include "run.h"
 #include "words.h"
 
@@ -230,11 +231,24 @@ int main(int argc, char **argv) {
     return summarize(options);
   if (!options.searchedAlike.empty())
     return searchedAlike(options);
+  std::string passed;
+  if (!options.passedFile.empty()) {
+    passed = passedKey(argc, argv, options.passedFile, options.passedFolders);
+    bool readable = false;
+    if (readFile(options.passedFile, readable) == passed && readable) {
+      std::cout << "passed when last run, with the same programs and files: not run again"
+                << std::endl;
+      return 0;
+    }
+    std::filesystem::remove(options.passedFile);
+  }
   // Where the checker is ended from outside, as CTest does at a test's time limit, the note that
   // the run began stays, with no other: the summary names the test from it.
   notesOf(options).write(Note::started, "");
   bool expecting = options.expectFailure || options.expectSkip || options.expectSignal;
   int status = expecting ? expect(options) : check(options);
   notesOf(options).remove(Note::started);
+  if (status == 0 && !options.passedFile.empty())
+    std::ofstream(options.passedFile, std::ios::binary) << passed;
   return status;
 }

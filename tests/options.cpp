@@ -115,6 +115,12 @@ const Row rows[] = {
      [](Options &o, const std::string &v) { o.notes = v; }},
     {"--verdict-only", nullptr, "note only whether the run passed, not what the guesser searched",
      [](Options &o, const std::string &) { o.verdictOnly = true; }},
+    {"--passed", "FILE",
+     "a test of the checker's own: pass without a run where FILE says that a run of the same "
+     "command line, programs and files passed, and write it after a pass",
+     [](Options &o, const std::string &v) { o.passedFile = v; }},
+    {"--passed-with", "FOLDER", "the files of the folder count among those of --passed; repeatable",
+     [](Options &o, const std::string &v) { o.passedFolders.push_back(v); }},
     {"--reports", nullptr, "the program is a bash script (lib.sh) that says what it finds itself",
      [](Options &o, const std::string &) { o.reports = true; }},
     {"--box-bwrap", "BWRAP", "run the program in a box of bubblewrap's namespaces (box.h)",

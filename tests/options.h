@@ -24,6 +24,10 @@ struct Options {
   std::optional<std::string> expectFailure, expectSkip;
   std::optional<int> expectSignal;
   long memoryLimit = 0; // MiB, for the checker that --expect-failure runs, where the system says
+  // Where a test of the checker's own keeps what its last pass ran (passed.h), and the folders
+  // whose files it also depends on.
+  std::string passedFile;
+  std::vector<std::string> passedFolders;
   // The box that a grading runs each program in (box.h), where any of its options is given.
   std::optional<Box> box;
 };

@@ -4,6 +4,6 @@
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 apt-get update -q
-apt-get install -y -q cmake g++ make strace bubblewrap
+apt-get install -y -q cmake g++ make ninja-build strace bubblewrap
 chmod +x /autograder/source/run_autograder
 bash /autograder/source/run_autograder --build-only
