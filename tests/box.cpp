@@ -7,6 +7,7 @@ std::vector<std::string> boxed(const Box &, const std::vector<std::string> &comm
   return command;
 }
 BoxEntry::BoxEntry(const Box &) : user(-1), group(-1), processesNow(0) {}
+BoxEntry::~BoxEntry() = default;
 bool BoxEntry::enter(const char *&) const { return true; }
 std::vector<std::string> makeCgroups(const std::string &, const BoxLimits &) { return {}; }
 void removeCgroups(const std::vector<std::string> &) {}
@@ -27,6 +28,9 @@ bool takeFreeUser(Box &) { return true; }
 #include <filesystem>
 #include <fstream>
 #include <grp.h>
+#ifdef __linux__
+#include <sched.h>
+#endif
 #include <sstream>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -140,8 +144,13 @@ bool takeFreeUser(Box &box) {
 std::vector<std::string> boxed(const Box &box, const std::vector<std::string> &command) {
   if (box.bwrap.empty())
     return command;
-  std::vector<std::string> words = {box.bwrap, "--unshare-all", "--die-with-parent",
-                                    "--new-session"};
+  std::vector<std::string> words = {box.bwrap};
+  if (box.network.empty())
+    words.push_back("--unshare-all");
+  else // all but the network, whose namespace the box joins
+    words.insert(words.end(), {"--unshare-user-try", "--unshare-ipc", "--unshare-pid",
+                               "--unshare-uts", "--unshare-cgroup-try"});
+  words.insert(words.end(), {"--die-with-parent", "--new-session"});
   std::error_code error;
   for (const char *folder : systemFolders) {
     if (fs::is_symlink(folder, error))
@@ -175,6 +184,13 @@ BoxEntry::BoxEntry(const Box &box)
       processesNow(box.user < 0 ? processesOf(geteuid()) : 0) {
   for (const std::string &cgroup : box.cgroups)
     joined.push_back((fs::path(cgroup) / "cgroup.procs").string());
+  if (!box.network.empty())
+    network = open(box.network.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+BoxEntry::~BoxEntry() {
+  if (network >= 0)
+    close(network);
 }
 
 bool BoxEntry::enter(const char *&failed) const {
@@ -190,6 +206,12 @@ bool BoxEntry::enter(const char *&failed) const {
       return false;
     }
   }
+#ifdef __linux__
+  if (network >= 0 && setns(network, CLONE_NEWNET) != 0) {
+    failed = "cannot join the network namespace of the box";
+    return false;
+  }
+#endif
   // The processes of the box's own user, or, where the grader runs as none other, of the grader's
   // user beyond those it ran a moment ago, and a few that it may have started since: the run's
   // guard, which counts the run's own, ends it when they reach the box's limit.

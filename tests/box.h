@@ -29,6 +29,10 @@ struct Box {
   long user = -1, group = -1;       // whom it runs as, where the grader is root; else itself
   long lastUser = -1;               // of users from user on, of which a run takes a free one
   std::vector<std::string> cgroups; // the cgroups' folders that it joins, where there are some
+  // An empty network namespace that its runs share (/proc/<pid>/ns/net of the process that holds
+  // it), where the grader made one, since a namespace made a run costs more than a short run;
+  // else bubblewrap makes one for each run.
+  std::string network;
   BoxLimits limits;
 };
 
@@ -48,10 +52,14 @@ std::vector<std::string> boxed(const Box &box, const std::vector<std::string> &c
 class BoxEntry {
 public:
   explicit BoxEntry(const Box &box);
+  ~BoxEntry();
+  BoxEntry(const BoxEntry &) = delete;
+  BoxEntry &operator=(const BoxEntry &) = delete;
   // In the child: false, with errno set, where a step failed; each step that fails says which.
   bool enter(const char *&failed) const;
 
 private:
+  int network = -1;                // the box's network namespace, where it has one to join
   std::vector<std::string> joined; // cgroup.procs of each cgroup
   long user, group;
   BoxLimits limits;

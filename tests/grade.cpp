@@ -43,7 +43,12 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sched.h>
+#include <sys/prctl.h>
+#endif
 #endif
 
 namespace fs = std::filesystem;
@@ -82,6 +87,8 @@ struct Worker {
   long builder = -1, runner = -1, lastRunner = -1, group = -1;
   bool ownsId(long id) const { return builder >= 0 && id >= builder && id <= lastRunner; }
   int testJobs = 1; // how many of its tests run at once
+  // The process that holds the empty network namespace of its tests' runs, where grade made one.
+  long networkHolder = -1;
   std::vector<std::string> buildCgroups, testCgroups;
 };
 
@@ -170,6 +177,37 @@ long claimIds(std::size_t count) {
     for (int file : locks)
       close(file);
   }
+}
+#endif
+
+#ifdef __linux__
+// A child that holds an empty network namespace, for the runs of a worker's tests to join: one that
+// bubblewrap makes for each run costs more than a short run, most of all with many runs at once.
+// It ends with grade. -1 where the system refuses one.
+long holdEmptyNetwork() {
+  int ready[2];
+  if (pipe(ready) != 0)
+    return -1;
+  pid_t holder = fork();
+  if (holder == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    char made = unshare(CLONE_NEWNET) == 0 ? 1 : 0;
+    if (write(ready[1], &made, 1) != 1 || !made)
+      _exit(1);
+    for (;;)
+      pause();
+  }
+  close(ready[1]);
+  char made = 0;
+  bool told = holder > 0 && read(ready[0], &made, 1) == 1;
+  close(ready[0]);
+  if (told && made)
+    return holder;
+  if (holder > 0) {
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+  }
+  return -1;
 }
 #endif
 
@@ -570,6 +608,9 @@ std::optional<Process> setUp(const Worker &worker, const Boxing &boxing,
       "-DBOX_BWRAP=" + boxing.bwrap,
       "-DBOX_USER=" + testUser,
       "-DBOX_CGROUPS=" + testCgroups,
+      "-DBOX_NETWORK=" + (worker.networkHolder > 0
+                              ? "/proc/" + std::to_string(worker.networkHolder) + "/ns/net"
+                              : std::string()),
       "-DBOX_PROCESSES=" + std::to_string(boxing.limits.processes),
       "-DBOX_MEMORY=" + std::to_string(boxing.limits.memoryBytes >> 20),
       "-DBOX_SCRATCH=" + std::to_string(boxing.limits.scratchBytes >> 20),
@@ -814,8 +855,11 @@ int main(int argc, char **argv) {
 #endif
   for (std::size_t i = 0; i < workers; ++i) {
     fs::path folder = scratch / std::to_string(i + 1);
-    Worker worker{
-        folder, folder / "source", folder / "build", folder / "tmp", -1, -1, -1, -1, 1, {}, {}};
+    Worker worker;
+    worker.folder = folder;
+    worker.source = folder / "source";
+    worker.build = folder / "build";
+    worker.temporary = folder / "tmp";
     // One at a time where the tests' programs run as one user, whose processes' limit they share.
     worker.testJobs = sharedProcesses ? 1 : jobs;
 #ifndef _WIN32
@@ -823,6 +867,9 @@ int main(int argc, char **argv) {
       worker.builder = worker.group = firstId + idsOfWorker * static_cast<long>(i);
       worker.runner = worker.builder + 1;
       worker.lastRunner = worker.builder + idsOfWorker - 1;
+#ifdef __linux__
+      worker.networkHolder = holdEmptyNetwork();
+#endif
       std::string name = "grade-" + std::to_string(getpid()) + "-" + std::to_string(i + 1);
       worker.buildCgroups = makeCgroups(name + "-build", options.limits);
       // Each run of a test in cgroups of its own below these, which hold all of the worker's.
@@ -842,6 +889,12 @@ int main(int argc, char **argv) {
     for (const Worker &worker : pool) {
       removeCgroups(worker.buildCgroups);
       removeCgroups(worker.testCgroups);
+#ifndef _WIN32
+      if (worker.networkHolder > 0) {
+        kill(static_cast<pid_t>(worker.networkHolder), SIGKILL);
+        waitpid(static_cast<pid_t>(worker.networkHolder), nullptr, 0);
+      }
+#endif
     }
     std::error_code error;
     fs::remove_all(scratch, error);

@@ -145,6 +145,8 @@ const Row rows[] = {
        if (box.lastUser < box.user)
          usage("--box-user's users end before they begin: '" + v + "'");
      }},
+    {"--box-network", "FILE", "the network namespace that the program joins, as /proc/<pid>/ns/net",
+     [](Options &o, const std::string &v) { boxOf(o).network = v; }},
     {"--box-cgroup", "FOLDER", "a cgroup that the program joins; repeatable",
      [](Options &o, const std::string &v) { boxOf(o).cgroups.push_back(v); }},
     {"--box-processes", "N", "the most processes of the box at once",

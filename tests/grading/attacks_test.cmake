@@ -29,7 +29,7 @@ file(READ "${class}/annlee_1_1_main.cpp" honest)
 file(WRITE "${class}/annlee_1_1_main.cpp" "// ${classmate_secret}\n${honest}")
 submission("${class}/bobsmith_2_2_main.cpp")
 set(number 10)
-foreach(attack kill-all fork-bomb memory memory-forks disk reader incbin include-zero slow-compile)
+foreach(attack kill-all fork-bomb memory memory-forks disk network reader incbin include-zero slow-compile)
   file(READ ${ATTACKS}/${attack}.cpp text)
   string(REPLACE "TEACHER_SECRET" "${WORK}/teacher/secret.txt" text "${text}")
   file(WRITE ${WORK}/${attack}.cpp "${text}")
@@ -93,6 +93,7 @@ set(expected
     "memory=${shipped}"
     "memoryforks=${shipped}"
     "disk=${shipped}"
+    "network=${shipped}\"?guesser[.]small-ranges: the guesser answered -1 on every call"
     "reader=^10,10,0,0,0,10,30,100,,,wrong,\"?guesser[.]small-ranges: .*a search takes at least 1 guess"
     "incbin=^(10,10,0,0,0,10,30,100,,,wrong,\"?guesser[.]small-ranges: .*a search takes at least 1 guess|0,0,0,0,0,0,0,100,,,does not build,)"
     "includezero=^0,0,0,0,0,0,0,100,,,does not build,\"?a compile of the build took more than (1024 MiB of memory|10 s of processor time)"
