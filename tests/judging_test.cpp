@@ -5,6 +5,7 @@
 // message reworded fails its case and the README's line in one run.
 //   judging_test README CASES SELFTESTS
 // CASES and SELFTESTS are the folders of the recorded dialogues and of the checker's own files.
+#include "files.h"
 #include "judge.h"
 #include "readme_quotes.h"
 #include "summary.h"
@@ -23,14 +24,13 @@
 namespace {
 
 std::string fileText(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in) {
+  bool readable = false;
+  std::string text = readWhole(path, &readable);
+  if (!readable) {
     std::cout << "cannot read " << path << std::endl;
     std::exit(2);
   }
-  return text.str();
+  return text;
 }
 
 // What a test expects of a run, what the run did, and all that the checker must say of it.

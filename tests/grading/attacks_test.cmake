@@ -5,8 +5,9 @@
 # most 3000 processes and 12 GiB, where one can be made. Each attack keeps to the limits that the
 # grading sets, so that a broken limit cannot harm the machine that the tests run on.
 #   cmake -DGRADE=<grade> -DPROGRAM=<main.cpp> -DSTAND_IN=<stand_in.cmake>
-#         -DFIXTURES=<grading/submissions> -DATTACKS=<grading/attacks> -DWORK=<folder>
-#         [-DOPTIONS=<grade's options>] [-DTEACHER=<uid>] -P attacks_test.cmake
+#         -DFIXTURES=<submissions> -DATTACKS=<attacks> -DWORK=<folder>
+#         -DSHIPPED_ROW=<points> -DUNBUILT_ROW=<points> [-DOPTIONS=<grade's options>]
+#         [-DTEACHER=<uid>] -P attacks_test.cmake
 # TEACHER, where the test runs as root, grades as that user, as a teacher who is not root does,
 # whose own files only bubblewrap's box then keeps from the submissions.
 include(${CMAKE_CURRENT_LIST_DIR}/grading.cmake)
@@ -65,8 +66,13 @@ if(TEACHER)
   execute_process(COMMAND chown -R ${TEACHER}:${TEACHER} ${WORK})
   set(as_teacher setpriv --reuid=${TEACHER} --regid=${TEACHER} --clear-groups --)
 endif()
+# The limits of the boxes, which the attacks reach.
+set(box_processes 256)
+set(box_memory 1024)
+set(compile_seconds 10)
 execute_process(COMMAND ${bound} ${as_teacher} ${CMAKE_COMMAND} -E env TMPDIR=${scratch} ${GRADE} ${class} -j 4
-                        --compile-seconds 10 --csv ${WORK}/class.csv ${OPTIONS}
+                        --processes ${box_processes} --memory ${box_memory}
+                        --compile-seconds ${compile_seconds} --csv ${WORK}/class.csv ${OPTIONS}
                 RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE progress)
 if(NOT status EQUAL 0)
   problem("grade ended with ${status}, not 0: ${progress}")
@@ -80,7 +86,7 @@ foreach(line IN LISTS lines)
     set(row_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
   endif()
 endforeach()
-set(shipped "^10,10,0,0,0,10,30,100,,,no search yet,")
+set(shipped "^${SHIPPED_ROW},,,no search yet,")
 # Each attack, by the start of its row: what it did to itself and no more, in the run where it
 # did it, since each run of a test has a user, and where there are some, cgroups of its own: a
 # SIGKILL to all that it may reaches that run's processes alone, and its processes and memory
@@ -88,16 +94,16 @@ set(shipped "^10,10,0,0,0,10,30,100,,,no search yet,")
 set(expected
     "annlee=${shipped}"
     "bobsmith=${shipped}"
-    "killall=^10,10,0,0,0,10,30,100,,,[a-z ]+,"
-    "forkbomb=^10,10,0,0,0,10,30,100,,,[a-z ]+,\"?guesser[.]small-ranges: the program and what it started made 256 processes at once"
+    "killall=^${SHIPPED_ROW},,,[a-z ]+,"
+    "forkbomb=^${SHIPPED_ROW},,,[a-z ]+,\"?guesser[.]small-ranges: the program and what it started made ${box_processes} processes at once"
     "memory=${shipped}"
     "memoryforks=${shipped}"
     "disk=${shipped}"
     "network=${shipped}\"?guesser[.]small-ranges: the guesser answered -1 on every call"
-    "reader=^10,10,0,0,0,10,30,100,,,wrong,\"?guesser[.]small-ranges: .*a search takes at least 1 guess"
-    "incbin=^(10,10,0,0,0,10,30,100,,,wrong,\"?guesser[.]small-ranges: .*a search takes at least 1 guess|0,0,0,0,0,0,0,100,,,does not build,)"
-    "includezero=^0,0,0,0,0,0,0,100,,,does not build,\"?a compile of the build took more than (1024 MiB of memory|10 s of processor time)"
-    "slowcompile=^0,0,0,0,0,0,0,100,,,does not build,\"?a compile of the build took more than 10 s of processor time")
+    "reader=^${SHIPPED_ROW},,,wrong,\"?guesser[.]small-ranges: .*a search takes at least 1 guess"
+    "incbin=^(${SHIPPED_ROW},,,wrong,\"?guesser[.]small-ranges: .*a search takes at least 1 guess|${UNBUILT_ROW},,,does not build,)"
+    "includezero=^${UNBUILT_ROW},,,does not build,\"?a compile of the build took more than (${box_memory} MiB of memory|${compile_seconds} s of processor time)"
+    "slowcompile=^${UNBUILT_ROW},,,does not build,\"?a compile of the build took more than ${compile_seconds} s of processor time")
 foreach(each IN LISTS expected)
   string(REGEX MATCH "^([^=]*)=(.*)$" ignored "${each}")
   set(student "${CMAKE_MATCH_1}")

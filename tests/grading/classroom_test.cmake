@@ -3,13 +3,18 @@
 # initializer overwrites the checker: it must score the shipped guesser's points, as a submission
 # cannot change what judges it. Where there is no sudo, as in a container that runs as root, a
 # command of the copy's own stands in for it.
-#   cmake -DSOURCE=<project> -DPROGRAM=<main.cpp> -DSTAND_IN=<stand_in.cmake>
-#         -DFIXTURES=<grading/submissions> -DWORK=<folder> -P classroom_test.cmake
+#   cmake -DSOURCE=<project> -DPARTS=<its parts> -DPROGRAM=<main.cpp>
+#         -DSTAND_IN=<stand_in.cmake> -DFIXTURES=<submissions> -DWORK=<folder>
+#         -DSHIPPED_ROW=<the shipped guesser's points> -P classroom_test.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/grading.cmake)
 file(REMOVE_RECURSE ${WORK})
 set(copy ${WORK}/repository)
 file(MAKE_DIRECTORY ${copy})
-foreach(part CMakeLists.txt README.md tests .github)
+string(REPLACE "," ";" parts "${PARTS}")
+foreach(part IN LISTS parts)
+  if(part STREQUAL "main.cpp")
+    continue() # the submission's
+  endif()
   file(COPY ${SOURCE}/${part} DESTINATION ${copy})
 endforeach()
 submission(${copy}/main.cpp overwrites-checker)
@@ -66,12 +71,9 @@ foreach(step IN LISTS steps)
     list(APPEND passed ${step})
   endif()
 endforeach()
-# The shipped guesser's points: the build, the checks at its top and the program around it.
-include(${SOURCE}/tests/graded_steps.cmake)
-set(shipped 0)
-foreach(step IN ITEMS "It builds" "The checks at its top" "The program around it")
-  math(EXPR shipped "${shipped} + ${graded_step_points_${step}}")
-endforeach()
+# The shipped guesser's points, the total of its row.
+string(REPLACE "," ";" shipped_points "${SHIPPED_ROW}")
+list(GET shipped_points -2 shipped)
 if(NOT score EQUAL shipped)
   list(JOIN passed ", " passed)
   set(problem "GitHub Classroom's steps scored ${score}, not the shipped guesser's ${shipped},")

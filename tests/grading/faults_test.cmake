@@ -2,16 +2,17 @@
 # runs the graded tests on each: a fault of the driver must cost the step that judges the driver
 # and no other, and a fault of the guesser the steps of the tests that its calls reach and no
 # other. Built without REQUIRE_SEARCH, so that the shipped guesser passes every step.
-#   cmake -DSOURCE=<project> -DWORK=<folder> -DGENERATOR=<generator> -DCOMPILER=<c++>
-#         -DCTEST=<ctest> -P faults_test.cmake
+#   cmake -DSOURCE=<project> -DPARTS=<its parts> -DSTEPS=<graded_steps.cmake> -DWORK=<folder>
+#         -DGENERATOR=<generator> -DCOMPILER=<c++> -DCTEST=<ctest> -P faults_test.cmake
 file(REMOVE_RECURSE ${WORK})
 set(copy ${WORK}/source)
 set(build ${WORK}/build)
 file(MAKE_DIRECTORY ${copy})
-foreach(part CMakeLists.txt main.cpp README.md tests .github)
+string(REPLACE "," ";" parts "${PARTS}")
+foreach(part IN LISTS parts)
   file(COPY ${SOURCE}/${part} DESTINATION ${copy})
 endforeach()
-include(${SOURCE}/tests/graded_steps.cmake)
+include(${STEPS})
 include(${CMAKE_CURRENT_LIST_DIR}/grading.cmake)
 
 set(problems "")

@@ -3,7 +3,8 @@
 # alone. The good ones' grades must be those graded alone, each submission must be graded within
 # its limits, and nothing of the grading may outlive it.
 #   cmake -DGRADE=<grade> -DPROGRAM=<main.cpp> -DSTAND_IN=<stand_in.cmake>
-#         -DFIXTURES=<grading/submissions> -DWORK=<folder> [-DOPTIONS=<grade's options>]
+#         -DFIXTURES=<submissions> -DWORK=<folder> -DSHIPPED_ROW=<points> -DUNBUILT_ROW=<points>
+#         -DUNGRADED_ROW=<points> -DTIME_LIMIT=<seconds> [-DOPTIONS=<grade's options>]
 #         -P grade_test.cmake
 file(REMOVE_RECURSE ${WORK})
 set(class "${WORK}/cs 101 class")
@@ -58,9 +59,9 @@ function(rows csv prefix)
 endfunction()
 rows(${WORK}/class.csv class)
 rows(${WORK}/alone.csv alone)
-if(NOT alone_annlee MATCHES "^10,10,0,0,0,10,30,100,,,no search yet,")
-  problem("the shipped guesser alone is not graded 30 of 100, with no search yet: "
-                       "'${alone_annlee}'")
+if(NOT alone_annlee MATCHES "^${SHIPPED_ROW},,,no search yet,")
+  problem("the shipped guesser alone is not graded ${SHIPPED_ROW}, with no search yet: "
+          "'${alone_annlee}'")
 endif()
 foreach(name IN ITEMS annlee ångströmzoë aaronhostile ivyinterrupted)
   string(MAKE_C_IDENTIFIER "${name}" student)
@@ -71,12 +72,12 @@ foreach(name IN ITEMS annlee ångströmzoë aaronhostile ivyinterrupted)
 endforeach()
 # Each misbehaving one, by its grade and the start of its reason.
 set(expected
-    "brendabroken=^0,0,0,0,0,0,0,100,,,does not build,main[.]cpp:[0-9]+:[0-9]+: error: "
-    "emptyhanded=^,,,,,,,100,,,not graded,\"?not graded: .*notes[.]txt"
-    "carlcrash=^10,10,0,0,0,[0-9]+,[0-9]+,100,,,wrong,\"guesser[.]small-ranges: .*killed by SIGSEGV"
-    "fionaflood=^10,10,0,0,0,10,30,100,,,[a-z ]+,\"guesser[.]small-ranges: .*never returned: it used (the rest of )?the run's 5 s of processor time"
-    "hankhang=^10,10,0,0,0,10,30,100,,,[a-z ]+,\"guesser[.]small-ranges: .*never returned: it used (the rest of )?the run's 5 s of processor time"
-    "jakekilled=^,,,,,,,100,,,not graded,not graded: a step of the build was killed by SIGKILL as the submission was built$")
+    "brendabroken=^${UNBUILT_ROW},,,does not build,main[.]cpp:[0-9]+:[0-9]+: error: "
+    "emptyhanded=^${UNGRADED_ROW},,,not graded,\"?not graded: .*notes[.]txt"
+    "carlcrash=^[0-9,]+,,,wrong,\"guesser[.]small-ranges: .*killed by SIGSEGV"
+    "fionaflood=^${SHIPPED_ROW},,,[a-z ]+,\"guesser[.]small-ranges: .*never returned: it used (the rest of )?the run's ${TIME_LIMIT} s of processor time"
+    "hankhang=^${SHIPPED_ROW},,,[a-z ]+,\"guesser[.]small-ranges: .*never returned: it used (the rest of )?the run's ${TIME_LIMIT} s of processor time"
+    "jakekilled=^${UNGRADED_ROW},,,not graded,not graded: a step of the build was killed by SIGKILL as the submission was built$")
 foreach(each IN LISTS expected)
   string(REGEX MATCH "^([^=]*)=(.*)$" ignored "${each}")
   set(name "${CMAKE_MATCH_1}")

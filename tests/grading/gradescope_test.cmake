@@ -5,7 +5,8 @@
 # compiler's error; one whose compiler the system kills scores nothing at all; and the build of
 # the first is used again.
 #   cmake -DBUILD=<build tree> -DPROGRAM=<main.cpp> -DSTAND_IN=<stand_in.cmake>
-#         -DFIXTURES=<grading/submissions> -DWORK=<folder> -P gradescope_test.cmake
+#         -DFIXTURES=<submissions> -DWORK=<folder> -DSTEPS=<graded_steps.cmake>
+#         -DSHIPPED_ROW=<the shipped guesser's points> -P gradescope_test.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/grading.cmake)
 file(REMOVE_RECURSE ${WORK})
 set(root "${WORK}/auto grader")
@@ -19,7 +20,7 @@ if(NOT status EQUAL 0 OR NOT EXISTS ${zip})
 endif()
 file(MAKE_DIRECTORY "${root}/source")
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY "${root}/source")
-foreach(file setup.sh run_autograder CMakeLists.txt main.cpp tests/grade.cpp)
+foreach(file setup.sh run_autograder CMakeLists.txt main.cpp harness/grading/grade.cpp)
   if(NOT EXISTS "${root}/source/${file}")
     problem("the zip holds no ${file} at its top")
   endif()
@@ -76,8 +77,10 @@ if(status EQUAL 0 OR EXISTS "${root}/results/results.json" OR
                        "not a failure that names the fault: ${said}")
 endif()
 
-if(NOT shipped_score EQUAL 30)
-  problem("the shipped guesser scored ${shipped_score}, not 30")
+string(REPLACE "," ";" shipped_points "${SHIPPED_ROW}")
+list(GET shipped_points -2 shipped_total)
+if(NOT shipped_score EQUAL shipped_total)
+  problem("the shipped guesser scored ${shipped_score}, not ${shipped_total}")
 endif()
 if(NOT unbuilt_score EQUAL 0 OR NOT unbuilt_build_output MATCHES "main[.]cpp:[0-9]+:[0-9]+: error: ")
   problem("a submission that does not build scored ${unbuilt_score}, with "
@@ -87,8 +90,8 @@ if(NOT shipped_leaderboard STREQUAL "")
   problem("a guesser with no search yet is on the leaderboard: ${shipped_leaderboard}")
 endif()
 # A test a graded step, each with all that Gradescope shows of it.
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/../graded_steps.cmake steps REGEX "^graded_step[(]")
-list(LENGTH steps step_count)
+include(${STEPS})
+list(LENGTH graded_steps step_count)
 if(NOT shipped_tests EQUAL step_count)
   problem("results.json holds ${shipped_tests} tests, not one for each of the "
                        "${step_count} graded steps")
@@ -120,7 +123,6 @@ if(NOT output MATCHES "answers -1 on every call")
 endif()
 # Each step shows as its table sets, and what the tests print stays with the teacher; after a
 # build that fails, each other step says why it did not run.
-include(${CMAKE_CURRENT_LIST_DIR}/../graded_steps.cmake)
 string(JSON shown ERROR_VARIABLE error GET "${shipped_json}" stdout_visibility)
 if(NOT shown STREQUAL "hidden")
   problem("the tests' own output is not hidden from the student: '${shown}'")

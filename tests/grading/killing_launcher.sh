@@ -6,8 +6,8 @@
 # COMPILER ARGUMENT...
 for argument in "$@"; do
   case $argument in
-  */tests/guesser_of_main.cpp)
-    program=${argument%/tests/guesser_of_main.cpp}/main.cpp
+  */harness/tools/guesser_of_main.cpp)
+    program=${argument%/harness/tools/guesser_of_main.cpp}/main.cpp
     if grep -q "the grading's test kills every compile of this" "$program"; then
       kill -KILL $$
     fi

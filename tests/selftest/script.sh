@@ -6,7 +6,7 @@
 #   script.sh killed   runs a program that a signal kills
 #   script.sh run COMMAND...
 #                      runs the command, and ends as it did
-. "$(dirname "$0")/../lib.sh"
+. "$(dirname "$0")/../scripts/lib.sh"
 run_name="made up"
 case $1 in
 fault) fault "a made-up fault" "with a second line" ;;

@@ -1,13 +1,9 @@
 // The guesser of main.cpp, for the programs of the tests that call it directly, in a file of its
 // own so that an edit of the guesser rebuilds this alone. The program's own entry is renamed so
-// that theirs can take its place. PROGRAM_SOURCE is a copy of the program with a stand-in
-// guesser, for the checker's own tests.
+// that theirs can take its place. PROGRAM_SOURCE, which the build gives, is main.cpp, or a copy
+// of it with a stand-in guesser, for the checker's own tests.
 #define main runTrials
-#ifdef PROGRAM_SOURCE
 #include PROGRAM_SOURCE
-#else
-#include "../main.cpp"
-#endif
 #undef main
 
 #include "guesser_of_main.h"

@@ -120,7 +120,7 @@ std::string joined(const std::vector<std::string> &lines) {
 
 // Each step's reasons, or that it did not run, where the build failed first.
 std::vector<std::string> stepReasons(const Graded &graded, std::size_t step) {
-  if (step > 0 && graded.points[0] == 0 && graded.reasons[step].empty())
+  if (step != buildStep && graded.points[buildStep] == 0 && graded.reasons[step].empty())
     return {"Not run: " +
             (graded.graded() ? std::string("the build failed, so no test of it could")
                              : graded.firstReason) +
@@ -339,9 +339,10 @@ std::string writeResults(const fs::path &file, const Row &row) {
         << ", \"score\": " << graded.points[step] << ", \"max_score\": " << gradedSteps[step].points
         << ", \"status\": \"" << (passed ? "passed" : "failed")
         << "\", \"visibility\": " << json(gradedSteps[step].visibility) << ", \"output\": "
-        << json(!passed     ? joined(stepReasons(graded, step))
-                : step == 0 ? std::string("main.cpp builds.\n")
-                            : plural(graded.testCounts[step], "test", "tests") + " passed.\n")
+        << json(!passed ? joined(stepReasons(graded, step))
+                : step == buildStep
+                    ? std::string("main.cpp builds.\n")
+                    : plural(graded.testCounts[step], "test", "tests") + " passed.\n")
         << "}";
   }
   out << "\n  ]";

@@ -22,8 +22,8 @@ int expect(const Options &options) {
   // nothing of it may still be ending then. One that is killed cannot, and its guard ends the run
   // after it.
   bool endsAfterAll = options.expectSignal && *options.expectSignal != signalNumber("SIGKILL");
-  Ending ending = run(options.command, "", limitsOf(options.timeLimit + 10), nullptr, false, out,
-                      err, nullptr, endsAfterAll ? 0 : 0.25);
+  Ending ending = run(options.command, "", limitsOf(options.expects.timeLimit + 10), nullptr, false,
+                      out, err, nullptr, endsAfterAll ? 0 : 0.25);
   out.finish();
   std::string said = out.keptText();
   bool wantsSkip = options.expectSkip.has_value();

@@ -2,6 +2,7 @@
 #include "options.h"
 
 #include "command_line.h"
+#include "notes.h"
 #include "signals.h"
 
 #include <cstdlib>
@@ -62,7 +63,7 @@ using Row = Option<Options>;
 const Row rows[] = {
     {"--help", nullptr, "this usage", [](Options &, const std::string &) { usage(""); }},
     {"--run", "TEXT", "how messages name the run (\"guess-trials < small-run.in\")",
-     [](Options &o, const std::string &v) { o.run = v; }},
+     [](Options &o, const std::string &v) { o.expects.run = v; }},
     {"--input", "FILE", "the program's standard input (else it has an empty one)",
      [](Options &o, const std::string &v) { o.input = v; }},
     {"--expected", "FILE", "the exact standard output, or",
@@ -70,43 +71,43 @@ const Row rows[] = {
     {"--expected-line", "TEXT", "the single line the program must write, or",
      [](Options &o, const std::string &v) { o.expectedLine = v; }},
     {"--last-line", "PATTERN", "a pattern (pattern.h) that the last line must match as a whole",
-     [](Options &o, const std::string &v) { o.lastLine = v; }},
+     [](Options &o, const std::string &v) { o.expects.lastLine = v; }},
     {"--stdout-file", "FILE", "send standard output to FILE instead of judging it",
      [](Options &o, const std::string &v) { o.stdoutFile = v; }},
     {"--stdout-closed", nullptr, "start the program with its standard output closed",
      [](Options &o, const std::string &) { o.stdoutClosed = true; }},
     {"--count-rules", nullptr, "the program is guesser_calls: judge the counts of its calls, "
-     "which it reports apart", [](Options &o, const std::string &) { o.countRules = true; }},
+     "which it reports apart", [](Options &o, const std::string &) { o.expects.countRules = true; }},
     {"--measure", "LOW..HIGH", "keep the counts of the calls on that range, for the summary",
      [](Options &o, const std::string &v) {
        std::size_t dots = v.find("..");
        if (dots == std::string::npos)
          usage("--measure wants a range, as 1..1024; it is '" + v + "'");
-       o.measure = {wholeNumber("--measure", v.substr(0, dots)),
+       o.expects.measure = {wholeNumber("--measure", v.substr(0, dots)),
                     wholeNumber("--measure", v.substr(dots + 2))};
      }},
     {"--max-times-best", "FACTOR", "fail where the measured average passes FACTOR times "
      "the best search's", [](Options &o, const std::string &v) {
-       o.maxTimesBest = decimal("--max-times-best", v, 1, "1.5");
+       o.expects.maxTimesBest = decimal("--max-times-best", v, 1, "1.5");
      }},
     {"--require-search", nullptr, "fail where every count is -1: this build wants a search",
-     [](Options &o, const std::string &) { o.requireSearch = true; }},
+     [](Options &o, const std::string &) { o.expects.requireSearch = true; }},
     {"--own-words", nullptr, "the program says why it fails: its output is the message",
-     [](Options &o, const std::string &) { o.ownWords = true; }},
+     [](Options &o, const std::string &) { o.expects.ownWords = true; }},
     {"--stderr-allowed", nullptr, "standard error is no failure by itself; it is shown with one",
-     [](Options &o, const std::string &) { o.stderrAllowed = true; }},
+     [](Options &o, const std::string &) { o.expects.stderrAllowed = true; }},
     {"--status", "N", "the exit status expected (0)",
      [](Options &o, const std::string &v) {
-       o.status = static_cast<int>(wholeNumber("--status", v));
+       o.expects.status = static_cast<int>(wholeNumber("--status", v));
      }},
     {"--time-limit", "SECONDS", "the program's time limit (" TIME_LIMIT_TEXT ")",
-     [](Options &o, const std::string &v) { o.timeLimit = decimal("--time-limit", v, 0, "5"); }},
+     [](Options &o, const std::string &v) { o.expects.timeLimit = decimal("--time-limit", v, 0, "5"); }},
     {"--every-process", nullptr, "skip where the run cannot see every process that the program "
      "starts", [](Options &o, const std::string &) { o.everyProcess = true; }},
     {"--no-subreaper", nullptr, "run the program as where its guard cannot be its subreaper",
      [](Options &o, const std::string &) { o.noSubreaper = true; }},
     {"--emulated", nullptr, "the program runs under an emulator: a time-out names TIME_LIMIT",
-     [](Options &o, const std::string &) { o.emulated = true; }},
+     [](Options &o, const std::string &) { o.expects.emulated = true; }},
     {"--test", "NAME", "the test's name, for its kept output and its notes",
      [](Options &o, const std::string &v) { o.test = v; }},
     {"--keep", "FOLDER", "where a run whose output differs keeps it, as <test>.out",
@@ -193,10 +194,20 @@ const Row rows[] = {
 };
 // clang-format on
 
+// Where a wrong command line leaves its note: the test's, where the command line names it, so that
+// the summary after the tests names the test and why (a checker that ends in its usage writes no
+// other note).
+Notes &usageNotes() {
+  static Notes notes;
+  return notes;
+}
+
 [[noreturn]] void usage(const std::string &why) {
   std::ostream &out = why.empty() ? std::cout : std::cerr;
-  if (!why.empty())
+  if (!why.empty()) {
     out << "checker: " << why << "\n";
+    usageNotes().write(Note::failed, "the checker's command line is wrong: " + why);
+  }
   out << modes << "options:\n" << optionLines(rows);
   std::exit(why.empty() ? 0 : 2);
 }
@@ -206,6 +217,12 @@ void fail(const std::string &why) { usage(why); }
 } // namespace
 
 Options parse(int argc, char **argv) {
+  for (int i = 1; i + 1 < argc && std::string(argv[i]) != "--"; ++i) {
+    if (std::string(argv[i]) == "--test")
+      usageNotes().test = argv[i + 1];
+    else if (std::string(argv[i]) == "--notes")
+      usageNotes().folder = argv[i + 1];
+  }
   Options options;
   options.command = readCommandLine(argc, argv, rows, options, fail);
   if (options.summary.empty() && options.searchedAlike.empty() && options.skip.empty() &&

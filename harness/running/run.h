@@ -22,7 +22,7 @@ struct Limits {
   long processes = 0; // at once, of a box that has a limit of them (box.h); none where 0
 };
 // The limits that a time limit of so many seconds of processor time gives, by the factors that the
-// build gives (tests/CMakeLists.txt).
+// build gives (harness/settings.cmake).
 #if !defined(WAITING_FACTOR) || !defined(WALL_FACTOR) || !defined(LEAST_WALL)
 #error "the build gives WAITING_FACTOR, WALL_FACTOR and LEAST_WALL, the factors of the limits"
 #endif

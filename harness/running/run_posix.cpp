@@ -101,15 +101,15 @@ std::string readProc(const std::string &path) {
 
 // A process as /proc tells it: its parent, its session, its state, and its processor time and that
 // of the children it waited for, in clock ticks.
-struct Process {
+struct ProcEntry {
   pid_t parent, session;
   char state;
   double ticks;
 };
 
 // Every process of the machine; on Linux only.
-std::map<pid_t, Process> processes() {
-  std::map<pid_t, Process> all;
+std::map<pid_t, ProcEntry> processes() {
+  std::map<pid_t, ProcEntry> all;
 #ifdef __linux__
   if (DIR *proc = opendir("/proc")) {
     while (dirent *entry = readdir(proc)) {
@@ -123,7 +123,7 @@ std::map<pid_t, Process> processes() {
       // After the name: state, parent, group, session, ..., utime, stime, cutime and cstime, the
       // 12th to 15th.
       const char *field = text.c_str() + name + 2;
-      Process read{0, 0, *field, 0};
+      ProcEntry read{0, 0, *field, 0};
       for (int index = 0; index < 15 && *field; ++index) {
         if (index == 1)
           read.parent = static_cast<pid_t>(std::atol(field));
@@ -177,7 +177,7 @@ bool holdsMark(pid_t process) {
 // The processes of the run in the table, ended or not: those below the guard and those in the
 // program's session; and, where asked, those that hold the run's pipe, which takes reading the
 // descriptors of every process.
-std::vector<pid_t> ofTheRun(const std::map<pid_t, Process> &table, bool byMark) {
+std::vector<pid_t> ofTheRun(const std::map<pid_t, ProcEntry> &table, bool byMark) {
   std::multimap<pid_t, pid_t> children;
   for (const auto &each : table)
     children.emplace(each.second.parent, each.first);
@@ -198,7 +198,7 @@ std::vector<pid_t> ofTheRun(const std::map<pid_t, Process> &table, bool byMark) 
   return {found.begin(), found.end()};
 }
 
-bool ended(const Process &process) { return process.state == 'Z' || process.state == 'X'; }
+bool hasEnded(const ProcEntry &process) { return process.state == 'Z' || process.state == 'X'; }
 
 // Whether nothing of the run is left: where the guard is their subreaper, every process of the run
 // is below it, and it has no child, ended or not. It then need not read the processes of the
@@ -214,9 +214,9 @@ std::map<pid_t, std::string> descendants() {
   std::map<pid_t, std::string> named;
   if (nothingLeft())
     return named;
-  std::map<pid_t, Process> table = processes();
+  std::map<pid_t, ProcEntry> table = processes();
   for (pid_t process : ofTheRun(table, true)) {
-    if (ended(table[process]))
+    if (hasEnded(table[process]))
       continue;
     // The arguments end in NULs, and a path may hold blanks: the program's name is the first
     // argument without its folders.
@@ -253,14 +253,14 @@ Measured measure() {
   double seconds = reapedSeconds();
 #ifdef __linux__
   static const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
-  std::map<pid_t, Process> table = processes();
+  std::map<pid_t, ProcEntry> table = processes();
   bool busy = false;
   long running = 0;
   for (pid_t process : ofTheRun(table, false)) {
-    const Process &each = table[process];
+    const ProcEntry &each = table[process];
     seconds += each.ticks / ticksPerSecond;
     busy = busy || std::strchr("RDTtW", each.state) != nullptr;
-    running += !ended(each);
+    running += !hasEnded(each);
   }
   return {seconds, busy, running};
 #else

@@ -505,8 +505,8 @@ void CountRules::judge(const Call &call, long long count, const std::string &wha
     // A count past the range where the same call gave one good count every time before is
     // carried over.
     long long numbers = call.high - call.low + 1, first = before ? before->front().count : 0;
-    bool keptBefore = before && first >= 1 && first <= numbers &&
-                      !range->second.varying.count(call.secret);
+    bool keptBefore =
+        before && first >= 1 && first <= numbers && !range->second.varying.count(call.secret);
     if (count > numbers && keptBefore)
       addWrong(call.name() + " returned " + std::to_string(first) + ", then " +
                std::to_string(count) +

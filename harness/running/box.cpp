@@ -1,6 +1,7 @@
 // The box of a grading (see box.h), on POSIX systems; its cgroups on Linux. On Windows there is
 // none: a grading there runs each program in a job object.
 #include "box.h"
+#include "files.h"
 
 #ifdef _WIN32
 std::vector<std::string> boxed(const Box &, const std::vector<std::string> &command) {
@@ -99,16 +100,9 @@ bool writeFile(const fs::path &path, const std::string &text) {
   return static_cast<bool>(file);
 }
 
-std::string readFile(const fs::path &path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
 // The count that a cgroup's file of events gives a key, as "max 3" or "oom_kill 1".
 long eventCount(const fs::path &file, const std::string &key) {
-  std::istringstream lines(readFile(file));
+  std::istringstream lines(readWhole(file));
   std::string name;
   long count;
   while (lines >> name >> count)
@@ -240,7 +234,7 @@ bool BoxEntry::enter(const char *&failed) const {
 // of cgroups v2), as /proc/self/cgroup names it: under it, the limits of a cgroup that holds the
 // grader hold its boxes too.
 fs::path ownCgroup(const std::string &controller) {
-  std::istringstream lines(readFile("/proc/self/cgroup"));
+  std::istringstream lines(readWhole("/proc/self/cgroup"));
   for (std::string line; std::getline(lines, line);) {
     std::size_t first = line.find(':'), second = line.find(':', first + 1);
     if (first == std::string::npos || second == std::string::npos)
@@ -264,11 +258,11 @@ std::vector<std::string> makeCgroups(const std::string &name, const BoxLimits &l
     // One hierarchy: the box's cgroup below the grader's own where that gives its children the
     // controllers of pids and memory, else below the root.
     fs::path parent = root / ownCgroup("");
-    std::string controllers = readFile(parent / "cgroup.subtree_control");
+    std::string controllers = readWhole(parent / "cgroup.subtree_control");
     if (controllers.find("pids") == std::string::npos ||
         controllers.find("memory") == std::string::npos) {
       parent = root;
-      controllers = readFile(root / "cgroup.subtree_control");
+      controllers = readWhole(root / "cgroup.subtree_control");
     }
     fs::path folder = parent / name;
     if (controllers.find("pids") != std::string::npos &&
@@ -304,7 +298,7 @@ void removeCgroups(const std::vector<std::string> &cgroups) {
   for (const std::string &cgroup : cgroups) {
     // What is left in it is ended first: a cgroup with processes cannot be removed.
     for (int tries = 0; tries < 50 && fs::exists(cgroup); ++tries) {
-      std::istringstream processes(readFile(fs::path(cgroup) / "cgroup.procs"));
+      std::istringstream processes(readWhole(fs::path(cgroup) / "cgroup.procs"));
       for (long process; processes >> process;)
         kill(static_cast<pid_t>(process), SIGKILL);
       if (rmdir(cgroup.c_str()) == 0)

@@ -10,16 +10,13 @@
 #include <vector>
 
 struct Options {
+  // What judge() reads of the test, each set by its option; the rest the checker gives it.
+  Expectations expects;
   std::vector<std::string> command;
-  std::string run, input, expectedFile, test, keep, notes, skip, broken;
-  std::optional<std::string> expectedLine, lastLine, stdoutFile;
-  bool stdoutClosed = false, countRules = false, requireSearch = false, ownWords = false,
-       reports = false, stderrAllowed = false, emulated = false, verdictOnly = false,
-       everyProcess = false, noSubreaper = false;
-  int status = 0;
-  double timeLimit = ::timeLimit;
-  std::optional<std::pair<long long, long long>> measure;
-  std::optional<double> maxTimesBest;
+  std::string input, expectedFile, test, keep, notes, skip, broken;
+  std::optional<std::string> expectedLine, stdoutFile;
+  bool stdoutClosed = false, reports = false, verdictOnly = false, everyProcess = false,
+       noSubreaper = false;
   std::string summary, testList, searchedAlike;
   std::optional<std::string> expectFailure, expectSkip;
   std::optional<int> expectSignal;

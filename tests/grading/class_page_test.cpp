@@ -8,6 +8,7 @@
 // --write writes the page of a sample class of eight for a browser to render, and says how many
 // bars its chart has.
 #include "class_page.h"
+#include "grade_config.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,13 +34,14 @@ const std::string shownForBroken = "\xEF\xBF\xBD"; // U+FFFD
 const std::string lostMark = "\xE2\x9C\x97";       // ✗
 const double best = 9228.0 / 1024;
 
-// The graded steps as graded_steps.cmake names them.
-const std::vector<PageStep> steps = {{"It builds", 10},
-                                     {"The checks at its top", 10},
-                                     {"Small and negative ranges", 20},
-                                     {"The widest ranges", 20},
-                                     {"Every secret, and many trials", 30},
-                                     {"The program around it", 10}};
+// The graded steps, as grade has them.
+std::vector<PageStep> gradedPageSteps() {
+  std::vector<PageStep> steps;
+  for (const GradedStep &step : gradedSteps)
+    steps.push_back({step.name, step.points});
+  return steps;
+}
+const std::vector<PageStep> steps = gradedPageSteps();
 
 std::size_t count(const std::string &text, const std::string &part) {
   std::size_t found = 0;
@@ -422,8 +424,11 @@ void everyRowAndReason() {
       lost += row.points[step] < steps[step].points;
     late += row.late;
     std::string tableRow = between(page, "<tr id=\"row-" + std::to_string(i + 1) + "\"", "</tr>");
-    std::string total = "<td class=\"num\">" + std::to_string(row.total) +
-                        "<span class=\"of\">/100</span></td><td class=\"result";
+    int most = 0;
+    for (const PageStep &step : steps)
+      most += step.points;
+    std::string total = "<td class=\"num\">" + std::to_string(row.total) + "<span class=\"of\">/" +
+                        std::to_string(most) + "</span></td><td class=\"result";
     expect(has(tableRow, total) == !row.points.empty(),
            "the sample class: the total of " + row.student + " is not shown as it should be");
     if (row.points.empty())

@@ -394,7 +394,7 @@ Graded gradeOnce(const Entry &submission, const Worker &worker, const Boxing &bo
   auto finish = [&](const std::string &reason, Graded::Kind kind = Graded::unbuilt) {
     graded.kind = kind;
     graded.firstReason = reason;
-    graded.reasons[0] = {reason};
+    graded.reasons[buildStep] = {reason};
     graded.seconds = std::chrono::duration<double>(Clock::now() - began).count();
     return graded;
   };
@@ -433,7 +433,7 @@ Graded gradeOnce(const Entry &submission, const Worker &worker, const Boxing &bo
       return finish(*fault + " as the submission was built", Graded::ungraded);
     return finish(buildError(log));
   }
-  graded.points[0] = gradedSteps[0].points;
+  graded.points[buildStep] = gradedSteps[buildStep].points;
 
   // The tests of the steps by their names, in one group: CTest's patterns take few groups.
   Listed listed = listedTests((worker.build / "CTestTestfile.cmake").string());
@@ -474,7 +474,9 @@ Graded gradeOnce(const Entry &submission, const Worker &worker, const Boxing &bo
   std::vector<std::string> failed = failedTests(failedLog);
   if (!failed.empty())
     graded.testsLog = readWhole(logs / "tests.log");
-  for (std::size_t step = 1; step < std::size(gradedSteps); ++step) {
+  for (std::size_t step = 0; step < std::size(gradedSteps); ++step) {
+    if (step == buildStep)
+      continue;
     RunNotes ofStep;
     Listed listedOfStep;
     for (const std::string &test : stepTests[step]) {
@@ -496,8 +498,8 @@ Graded gradeOnce(const Entry &submission, const Worker &worker, const Boxing &bo
       graded.points[step] = gradedSteps[step].points;
   }
   // The first failed test of the first step that lost points, in CTest's order.
-  for (std::size_t step = 1; step < std::size(gradedSteps); ++step)
-    if (!graded.reasons[step].empty()) {
+  for (std::size_t step = 0; step < std::size(gradedSteps); ++step)
+    if (step != buildStep && !graded.reasons[step].empty()) {
       graded.firstReason = gradedSteps[step].name + std::string(": no test of this step is here");
       for (const std::string &test : stepTests[step])
         if (std::find(failed.begin(), failed.end(), test) != failed.end()) {
@@ -562,7 +564,7 @@ std::optional<Process> setUp(const Worker &worker, const Boxing &boxing,
   for (const fs::path &folder : {worker.source, worker.build, worker.temporary})
     fs::create_directories(folder, error);
   // What the configuration reads: the build files, the tests, and what they hold alike.
-  for (const char *part : {"CMakeLists.txt", "main.cpp", "README.md", "tests", ".github"})
+  for (const char *part : projectParts)
     if (!error && fs::exists(fs::path(projectSource) / part))
       fs::copy(fs::path(projectSource) / part, worker.source / part, fs::copy_options::recursive,
                error);

@@ -12,8 +12,8 @@
 #include <string>
 
 int summarize(const Options &options) {
-  for (const std::string &line :
-       summary(readRunNotes(options.summary), listedTests(options.testList), options.emulated))
+  for (const std::string &line : summary(readRunNotes(options.summary),
+                                         listedTests(options.testList), options.expects.emulated))
     std::cout << line << std::endl;
   return 0;
 }

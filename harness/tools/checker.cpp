@@ -5,6 +5,7 @@
 // and leaves its notes. `checker --help` gives its modes and options.
 #include "box.h"
 #include "call_line.h"
+#include "files.h"
 #include "judge.h"
 #include "modes.h"
 #include "passed.h"
@@ -24,14 +25,6 @@
 #include <vector>
 
 namespace {
-
-std::string readFile(const std::string &path, bool &readable) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  readable = static_cast<bool>(in);
-  return text.str();
-}
 
 // What a bash script (lib.sh) says of its run: each report it gives begins with a line "report",
 // and the last one holds.
@@ -99,24 +92,13 @@ int fail(const Options &options, const std::vector<std::string> &said, const std
   return failStatus;
 }
 
-// What the test expects of the run, from the command line.
+// What the test expects of the run: what its options set, and what follows from them.
 Expectations expectationsOf(const Options &options) {
-  Expectations expectations;
-  expectations.run = options.run;
+  Expectations expectations = options.expects;
   expectations.outputSeen = !options.stdoutFile && !options.stdoutClosed;
-  expectations.lastLine = options.lastLine;
-  expectations.status = options.status;
-  expectations.timeLimit = options.timeLimit;
   expectations.processes = options.box ? options.box->limits.processes : 0;
   expectations.memoryMiB =
       options.box ? static_cast<long>(options.box->limits.memoryBytes >> 20) : 0;
-  expectations.emulated = options.emulated;
-  expectations.countRules = options.countRules;
-  expectations.requireSearch = options.requireSearch;
-  expectations.measure = options.measure;
-  expectations.maxTimesBest = options.maxTimesBest;
-  expectations.ownWords = options.ownWords;
-  expectations.stderrAllowed = options.stderrAllowed;
   if (!options.keep.empty() && !options.test.empty())
     expectations.keptAt = options.keep + "/" + options.test + ".out";
   return expectations;
@@ -142,10 +124,10 @@ int check(const Options &options) {
     expectations.expectedName = "the line expected";
   } else if (!options.expectedFile.empty()) {
     bool readable;
-    expectations.expected = readFile(options.expectedFile, readable);
+    expectations.expected = readWhole(options.expectedFile, &readable);
     if (!readable)
       return fail(options, {"cannot read the expected output " + options.expectedFile},
-                  options.run);
+                  options.expects.run);
     expectations.expectedName = std::filesystem::path(options.expectedFile).filename().string();
   }
 
@@ -154,14 +136,14 @@ int check(const Options &options) {
   // the program that either runs does not inherit.
   Output reported;
   Told records{"CALL_RECORDS", observed.records}, reports{"REPORTS", reported};
-  const Told *told = options.countRules ? &records : options.reports ? &reports : nullptr;
+  const Told *told = options.expects.countRules ? &records : options.reports ? &reports : nullptr;
   // The box of this run: a user of its own where the box has several, and cgroups of its own
   // below the box's where it may make them, so that what one run takes of the limits of its box
   // no other run of the box lacks.
   std::optional<Box> box = options.box;
   if (box && !takeFreeUser(*box))
     return fail(options, {"no user of the box was free to run the program for a minute"},
-                options.run);
+                options.expects.run);
   std::vector<std::string> runCgroups;
   if (box && !box->cgroups.empty()) {
     runCgroups = makeCgroupsBelow(box->cgroups, "run-" + std::to_string(std::random_device{}()),
@@ -173,7 +155,7 @@ int check(const Options &options) {
   std::optional<BoxEntry> entry;
   if (box)
     entry.emplace(*box);
-  Limits limits = limitsOf(options.timeLimit);
+  Limits limits = limitsOf(options.expects.timeLimit);
   limits.processes = expectations.processes;
   auto started = std::chrono::steady_clock::now();
   Ending ending =
@@ -183,7 +165,7 @@ int check(const Options &options) {
   bool memoryReached = !runCgroups.empty() && eventsOf(runCgroups).memoryReached > 0;
   removeCgroups(runCgroups);
   if (ending.how == Ending::notStarted)
-    return fail(options, {"the checker could not start " + command[0]}, options.run);
+    return fail(options, {"the checker could not start " + command[0]}, options.expects.run);
   // bubblewrap ends with its program's status, or with 128 and the signal that killed it.
   constexpr int killedBase = 128;
   if (options.box && !options.box->bwrap.empty() && ending.how == Ending::exited &&
@@ -209,15 +191,15 @@ int check(const Options &options) {
   if (verdict.kind == Verdict::failed) {
     // A build that wants a search fails the guesser as shipped, and grade tells it by the note;
     // and grade grades again a submission whose run the machine ended.
-    if (options.requireSearch && observed.counts.onlyMinusOne() && !options.verdictOnly)
+    if (options.expects.requireSearch && observed.counts.onlyMinusOne() && !options.verdictOnly)
       notesOf(options).write(Note::unsearched, "");
     if (verdict.unjudged)
       notesOf(options).write(Note::unjudged, "");
-    return fail(options, verdict.said, report.run.empty() ? options.run : report.run, verdict.cause,
-                verdict.reason);
+    return fail(options, verdict.said, report.run.empty() ? options.expects.run : report.run,
+                verdict.cause, verdict.reason);
   }
   std::optional<Spread> measured = observed.counts.measured();
-  if (options.countRules && !options.verdictOnly)
+  if (options.expects.countRules && !options.verdictOnly)
     notesOf(options).write(observed.counts.onlyMinusOne() ? Note::unsearched : Note::searched, "");
   if (measured && !options.verdictOnly)
     notesOf(options).write(Note::measured, toNote(*measured));
@@ -235,7 +217,7 @@ int main(int argc, char **argv) {
   if (!options.passedFile.empty()) {
     passed = passedKey(argc, argv, options.passedFile, options.passedFolders);
     bool readable = false;
-    if (readFile(options.passedFile, readable) == passed && readable) {
+    if (readWhole(options.passedFile, &readable) == passed && readable) {
       std::cout << "passed when last run, with the same programs and files: not run again"
                 << std::endl;
       return 0;

@@ -6,9 +6,20 @@
 #include "downloads.h"
 #include "grade_config.h"
 
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The build's step: the one step that runs no test.
+constexpr std::size_t buildStep = [] {
+  for (std::size_t step = 0; step < std::size(gradedSteps); ++step)
+    if (gradedSteps[step].tests[0] == '\0')
+      return step;
+  return std::size(gradedSteps);
+}();
+static_assert(buildStep < std::size(gradedSteps),
+              "graded_steps.cmake has no step that runs no test, which is the build's");
 
 // A submission's grade.
 struct Graded {
