@@ -286,6 +286,14 @@ int main(int argc, char **argv) {
           .says({"standard output differs from small-run.out at line 6:",
                  "  expected '   guessed in -1 guesses'", "  seen     'homeInRTN(1, 10, 4, 0)'",
                  "            ^", "the whole output is kept in results/kept.out"}),
+      Case("an output is held byte for byte at the exit status expected, 1 as at 0")
+          .expected(smallRun, "small-run.out")
+          .prints(fileText(cases + "/arguments.out"))
+          .status(1)
+          .exits(1)
+          .says({"standard output differs from small-run.out at line 6:",
+                 "  expected '   guessed in -1 guesses'", "  seen     'homeInRTN(1, 10, 4, 0)'",
+                 "            ^", "the whole output is kept in results/kept.out"}),
       Case("a long line is cut to the screen's width and counted by its whole length")
           .expectedLine("x")
           .lines({std::string(5000, 'x')})
@@ -943,6 +951,50 @@ int main(int argc, char **argv) {
     std::cout << "  but is:\n";
     show(lines);
   }
+
+  // The README's quotes are read whole: a code span of five words or more in "Reading a
+  // failure", on two lines too, and no shorter one nor one of another section; a fenced block
+  // with no language in "What a count is", and no other; each held by every part between its
+  // "..."s, in their order.
+  std::istringstream sample("# Reading a failure\n"
+                            "It says `the program was killed by\n"
+                            "SIGSEGV in homeInRTN`, and `not five words here`.\n"
+                            "## Elsewhere\n"
+                            "`a span of six words out there`\n"
+                            "## What a count is\n"
+                            "```\nthe count broke a rule of all\n```\n"
+                            "```sh\ncmake --build build -j 4\n```\n");
+  std::vector<std::string> sampleSections;
+  std::vector<Quote> sampleQuotes = quotes(sample, sampleSections);
+  std::vector<std::string> sampleTexts;
+  for (const Quote &quote : sampleQuotes)
+    sampleTexts.push_back(quote.text + "@" + std::to_string(quote.line));
+  const std::vector<std::string> wantedTexts = {"the program was killed by SIGSEGV in homeInRTN@2",
+                                                "the count broke a rule of all@8"};
+  if (sampleTexts != wantedTexts || sampleSections.size() != 2) {
+    ++failures;
+    std::cout << "not so: the README's quotes are its long code spans of \"Reading a failure\" "
+                 "and its plain fenced blocks of \"What a count is\"; of a sample it read:\n";
+    show(sampleTexts);
+  }
+  struct Held {
+    std::string line, quote;
+    bool held;
+  };
+  for (const Held &each : {
+           Held{"the guesser returned 0 for 1..10: a count is at least 1",
+                "returned 0 ... a count is at least 1", true},
+           Held{"the guesser returned 0 for 1..10: a count is at most 1",
+                "returned 0 ... a count is at least 1", false},
+           Held{"a count is at least 1, and the guesser returned 0",
+                "returned 0 ... a count is at least 1", false},
+           Held{"the guesser returned 0", "the guesser returned 0 for 1..10", false},
+       })
+    if (holds(each.line, each.quote) != each.held) {
+      ++failures;
+      std::cout << "not so: '" << each.line << "' " << (each.held ? "holds" : "does not hold")
+                << " the quote '" << each.quote << "'\n";
+    }
 
   // Each quote of the README is a message that a case above made.
   std::ifstream readme(argv[1], std::ios::binary);

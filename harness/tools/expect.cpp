@@ -1,4 +1,5 @@
 // The checker's own tests: another checker run on a near miss must fail, or skip, saying why.
+#include "files.h"
 #include "modes.h"
 
 #include "output.h"
@@ -7,6 +8,7 @@
 #include "signals.h"
 #include "words.h"
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -22,6 +24,9 @@ int expect(const Options &options) {
   // nothing of it may still be ending then. One that is killed cannot, and its guard ends the run
   // after it.
   bool endsAfterAll = options.expectSignal && *options.expectSignal != signalNumber("SIGKILL");
+  std::error_code removed;
+  if (!options.expectNote.empty())
+    std::filesystem::remove(options.expectNote, removed); // a note of an earlier run
   Ending ending = run(options.command, "", limitsOf(options.expects.timeLimit + 10), nullptr, false,
                       out, err, nullptr, endsAfterAll ? 0 : 0.25);
   out.finish();
@@ -46,12 +51,17 @@ int expect(const Options &options) {
   if (!ending.left.empty())
     problem = "the checker left " + plural(ending.left.size(), "process", "processes") +
               " of its run running after it ended, as '" + ending.left.front() + "'";
-  else if (wantsSignal)
-    problem = ending.how == Ending::killed && ending.signal == *options.expectSignal
-                  ? ""
-                  : "the checker did not end by the " + signalName(*options.expectSignal) +
-                        " it was sent";
-  else if (ending.how != Ending::exited)
+  else if (wantsSignal) {
+    std::string sent = signalName(*options.expectSignal);
+    std::string note = options.expectNote.empty() ? "" : readWhole(options.expectNote);
+    if (!options.expectNote.empty())
+      std::filesystem::remove(options.expectNote, removed);
+    if (ending.how != Ending::killed || ending.signal != *options.expectSignal)
+      problem = "the checker did not end by the " + sent + " it was sent";
+    else if (!options.expectNote.empty() && note.find(sent + ",") == std::string::npos)
+      problem = "the checker's note of its end, '" + note + "', does not name the " + sent +
+                " it was sent";
+  } else if (ending.how != Ending::exited)
     problem = "the checker did not end by itself";
   else if (ending.status == 0)
     problem = "the checker passed what it must reject, where it should say '" + pattern + "'";

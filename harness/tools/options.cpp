@@ -187,6 +187,9 @@ const Row rows[] = {
     {"--expect-signal", "SIGNAL", "the same, for a checker that its program sends SIGNAL to: it "
      "must end by it, and end all of its run first",
      [](Options &o, const std::string &v) { o.expectSignal = signalNumber(v); }},
+    {"--expect-note", "FILE", "with --expect-signal: the note that the checker leaves of its end, "
+     "which must name the signal",
+     [](Options &o, const std::string &v) { o.expectNote = v; }},
     {"--memory-limit", "MIB", "the most memory the checker that --expect-failure runs may take",
      [](Options &o, const std::string &v) {
        o.memoryLimit = static_cast<long>(wholeNumber("--memory-limit", v));

@@ -20,6 +20,7 @@ struct Options {
   std::string summary, testList, searchedAlike;
   std::optional<std::string> expectFailure, expectSkip;
   std::optional<int> expectSignal;
+  std::string expectNote;
   long memoryLimit = 0; // MiB, for the checker that --expect-failure runs, where the system says
   // Where a test of the checker's own keeps what its last pass ran (passed.h), and the folders
   // whose files it also depends on.

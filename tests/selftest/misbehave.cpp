@@ -13,6 +13,8 @@
 //   misbehave hang [LINE...]     writes the lines ("still here" unless given), then sleeps and
 //                                never ends
 //   misbehave spin [LINE...]     the same, but it computes without end instead of sleeping
+//   misbehave spin-for SECONDS   computes for so many seconds of processor time, then writes
+//                                "done" and ends with status 0
 //   misbehave slow-calls         writes the lines of calls of the guesser that each return after
 //                                2 ms of processor time, without end
 //   misbehave paused SECONDS LINE
@@ -28,6 +30,9 @@
 //                                in a session of its own, then sends SIGNAL (INT, TERM, HUP or
 //                                KILL) to the checker that runs it (Linux), or INT or KILL to
 //                                its whole process group (INT-group, KILL-group), and hangs
+//   misbehave signal-guard       sends each signal that ends a process by default, but SIGKILL,
+//                                to its parent, the guard of its run, says "still here" and
+//                                computes without end
 //   misbehave report-for-script  writes a report of a fault to every descriptor past standard
 //                                error, as a program run by a script (lib.sh) may try, to hide
 //                                its own in it, and ends with status 1
@@ -157,6 +162,11 @@ int main(int argc, char **argv) {
     writeLines(argc, argv, 2);
     compute();
   }
+  if (mode == "spin-for" && argc == 3) {
+    compute(std::atof(argv[2]));
+    std::cout << "done" << std::endl;
+    return 0;
+  }
   if (mode == "slow-calls") {
     // A call's end and the next one's start go out in one write, so that a call is always open.
     std::FILE *out = linesOut();
@@ -181,6 +191,13 @@ int main(int argc, char **argv) {
     waitpid(stopper, nullptr, 0);
     writeLines(argc, argv, 3);
     return 0;
+  }
+  if (mode == "signal-guard") {
+    for (int each : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU,
+                     SIGXFSZ, SIGVTALRM, SIGPROF})
+      kill(getppid(), each);
+    std::cout << "still here" << std::endl;
+    compute();
   }
   if (mode == "hang-family") {
     if (fork() == 0) {
