@@ -859,7 +859,10 @@ int main(int argc, char **argv) {
   Listed manyListed;
   manyListed.order = {"guesser.backstop", "guesser.searched-alike"};
   manyListed.timeLimit["guesser.backstop"] = 15;
-  many.started = {"guesser.backstop"};
+  // Runs that began and then said how they went, by a failure or a skip, were not ended from
+  // outside.
+  many.started = {"guesser.backstop", "guesser.x", "driver.skipped"};
+  many.skippedTests = {"driver.skipped"};
   for (int i = 1; i <= 26; ++i) {
     std::string test = "transcript.t" + std::to_string(i);
     manyListed.order.push_back(test);

@@ -66,8 +66,9 @@ struct RangeCalls {
 std::optional<std::string> tooManyAt(long long low, long long high,
                                      const std::map<long long, unsigned long long> &secretsAt);
 
-// Where a count of one call cannot be right, why: belowOneGuess, or "a range
-// of 10 numbers needs at most 10"; else nothing.
+// Where a count of one call cannot be right, why: belowOneGuess, with the count that wrapped where
+// the range holds more numbers than an int counts, or "a range of 10 numbers needs at most 10";
+// else nothing.
 std::optional<std::string> countProblem(const Call &call, long long count);
 
 // Where no search can name the secrets low, low + 1, ... at the counts given, one each, the

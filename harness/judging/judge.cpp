@@ -1,4 +1,6 @@
-// What a run means (see judge.h): the one place where a run's failure is worded.
+// What a run means (see judge.h): the words of how a run ended, by its status, signal, limit or
+// output. The rules of the counts word their own faults (count_rules.cpp), as does each tool
+// that checks something else.
 #include "judge.h"
 
 #include "pattern.h"

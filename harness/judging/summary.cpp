@@ -48,13 +48,18 @@ std::vector<std::string> reasonLines(const Reason &reason) {
 
 } // namespace
 
+std::vector<std::string> endedFromOutside(const RunNotes &notes) {
+  std::vector<std::string> ended;
+  for (const std::string &test : notes.started)
+    if (!notes.failed.count(test) && !notes.skippedTests.count(test))
+      ended.push_back(test);
+  return ended;
+}
+
 std::vector<std::string> whyFailed(const RunNotes &notes, const Listed &listed, bool emulated,
                                    std::size_t room) {
   std::map<std::string, std::pair<std::string, std::string>> failed = notes.failed;
-  // A run that began and left no word of how it went: its checker was ended from outside.
-  for (const std::string &test : notes.started) {
-    if (failed.count(test) || notes.skippedTests.count(test))
-      continue;
+  for (const std::string &test : endedFromOutside(notes)) {
     std::string reason = "its checker ended before it said how the run went, ended from outside";
     auto limit = listed.timeLimit.find(test);
     if (limit != listed.timeLimit.end()) {

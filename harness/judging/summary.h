@@ -29,6 +29,10 @@ struct RunNotes {
   std::optional<Spread> measured;
 };
 
+// The tests whose run began and left no word of how it went: their checker was ended from outside,
+// and judged nothing of the program.
+std::vector<std::string> endedFromOutside(const RunNotes &notes);
+
 // emulated: the tests ran under an emulator, where a time-out names TIME_LIMIT.
 std::vector<std::string> summary(const RunNotes &notes, const Listed &listed, bool emulated);
 // The reasons alone, as the summary words them, in at most room lines: none where no test failed.
