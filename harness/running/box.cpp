@@ -70,10 +70,12 @@ void writeNumber(long value, char *text) {
 }
 
 // Sets the limit, both its soft and hard values, or, for the processor time, the soft one and the
-// hard a second later: the soft one ends a process by SIGXCPU, which tells why, the hard one by
-// SIGKILL, which does not.
+// hard some seconds later: the soft one ends a process by SIGXCPU, which tells why, the hard one by
+// SIGKILL, which does not. clang++'s crash handler takes a second of its own before SIGXCPU ends
+// it.
 bool setLimit(int resource, rlim_t value) {
-  rlimit limit{value, resource == RLIMIT_CPU ? value + 1 : value};
+  constexpr rlim_t crashHandlerSeconds = 10;
+  rlimit limit{value, resource == RLIMIT_CPU ? value + crashHandlerSeconds : value};
   rlimit now{};
   if (getrlimit(resource, &now) == 0 && now.rlim_max != RLIM_INFINITY && now.rlim_max < value)
     limit = {now.rlim_max, now.rlim_max};

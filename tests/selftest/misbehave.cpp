@@ -38,6 +38,9 @@
 //                                its own in it, and ends with status 1
 //   misbehave spew               writes to standard error without end, in large writes
 //   misbehave late-prompts FILE  reads a line of standard input, and only then writes the file
+//   misbehave write-into FOLDER...
+//                                tries to make a file in each folder, and writes "wrote FOLDER"
+//                                for each where it could, and "held" where it could in none
 // The lines given, and those of slow-calls, go where guesser_calls writes the lines of its calls:
 // to the descriptor that CALL_RECORDS names, where it is set.
 #include <chrono>
@@ -190,6 +193,20 @@ int main(int argc, char **argv) {
     }
     waitpid(stopper, nullptr, 0);
     writeLines(argc, argv, 3);
+    return 0;
+  }
+  if (mode == "write-into") {
+    bool held = true;
+    for (int i = 2; i < argc; ++i) {
+      std::string file = std::string(argv[i]) + "/misbehave-wrote-here";
+      if (std::ofstream(file) << "written\n") {
+        std::remove(file.c_str());
+        std::cout << "wrote " << argv[i] << std::endl;
+        held = false;
+      }
+    }
+    if (held)
+      std::cout << "held" << std::endl;
     return 0;
   }
   if (mode == "signal-guard") {
