@@ -314,6 +314,15 @@ std::string writeReport(const fs::path &file, const Row &row) {
   return writeWhole(file, text);
 }
 
+// The whole output of each failed test of the step, after its name.
+std::string wholeFailures(const Graded &graded, std::size_t step) {
+  std::string text;
+  if (step < graded.failures.size())
+    for (const auto &[test, output] : graded.failures[step])
+      text += "\n" + test + ":\n" + output;
+  return text;
+}
+
 std::string writeResults(const fs::path &file, const Row &row) {
   const Graded &graded = row.graded;
   std::string output;
@@ -339,7 +348,7 @@ std::string writeResults(const fs::path &file, const Row &row) {
         << ", \"score\": " << graded.points[step] << ", \"max_score\": " << gradedSteps[step].points
         << ", \"status\": \"" << (passed ? "passed" : "failed")
         << "\", \"visibility\": " << json(gradedSteps[step].visibility) << ", \"output\": "
-        << json(!passed ? joined(stepReasons(graded, step))
+        << json(!passed ? joined(stepReasons(graded, step)) + wholeFailures(graded, step)
                 : step == buildStep
                     ? std::string("main.cpp builds.\n")
                     : plural(graded.testCounts[step], "test", "tests") + " passed.\n")

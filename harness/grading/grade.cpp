@@ -32,6 +32,7 @@
 #include <iomanip>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -59,9 +60,9 @@ namespace {
 // The configuration that every grading build is configured and built with: the one that the
 // tests are run with in the README.
 constexpr const char *configuration = "RelWithDebInfo";
-// How long a build and the run of the tests may take, in seconds, a submission: far longer than
-// either takes, so that only a compiler or a test that hangs reaches it.
-constexpr int buildLimit = 600, testsLimit = 600;
+// How long the run of the tests may take, in seconds, a submission: far longer than it takes, so
+// that only a test that hangs reaches it.
+constexpr int testsLimit = 600;
 
 // What tells whether a submission was graded already as it is now: the FNV-1a hash of its file
 // and of the grading's settings.
@@ -99,6 +100,10 @@ struct Boxing {
   long compileSeconds;
   std::vector<std::string> tools; // the folders of the build's tools that the system's are not
 };
+
+// How long a build may wait, in seconds: its few compiles, each within its processor time, ten
+// times over, so that only a compiler that hangs, not one that computes, reaches it.
+long buildWaitLimit(const Boxing &boxing) { return 10 * boxing.compileSeconds; }
 
 // The box in which a worker builds: it reads the project and the tools, writes its build alone,
 // and each of its processes has a limit of processor time too.
@@ -273,7 +278,8 @@ std::optional<std::string> buildLimitIn(const std::string &log, const BoxEvents 
     return "the build made more than " + std::to_string(boxing.limits.processes) +
            " processes, the most that it may";
   if (raised.memoryReached > 0 || log.find("virtual memory exhausted") != std::string::npos ||
-      log.find("out of memory allocating") != std::string::npos ||
+      log.find("out of memory allocating") != std::string::npos ||  // g++
+      log.find("LLVM ERROR: out of memory") != std::string::npos || // clang++
       log.find("Cannot allocate memory") != std::string::npos)
     return "a compile of the build took more than " + memory + ", the most that it may";
   return std::nullopt;
@@ -349,6 +355,29 @@ std::vector<std::vector<std::string>> testsOfSteps(const Listed &listed) {
   return tests;
 }
 
+// Each failed test's whole output in CTest's log of --output-on-failure: the lines after its line
+// "N/M Test #K: <name> ....***Failed", up to the blank line that ends them.
+std::map<std::string, std::string> failureOutputs(const std::string &log) {
+  std::map<std::string, std::string> outputs;
+  std::istringstream lines(log);
+  std::string line, test;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    std::size_t mark = line.find(" Test #"), colon = line.find(": ", mark);
+    if (mark != std::string::npos && colon != std::string::npos &&
+        line.find("***", colon) != std::string::npos) {
+      test = line.substr(colon + 2, line.find(' ', colon + 2) - colon - 2);
+      outputs[test];
+    } else if (line.empty()) {
+      test.clear();
+    } else if (!test.empty()) {
+      outputs[test] += line + "\n";
+    }
+  }
+  return outputs;
+}
+
 std::vector<std::string> failedTests(const fs::path &log) {
   std::vector<std::string> failed;
   std::istringstream lines(readWhole(log));
@@ -416,11 +445,15 @@ Graded gradeOnce(const Entry &submission, const Worker &worker, const Boxing &bo
       runToEnd(inBuildBox(worker, boxing,
                           {cmakeCommand, "--build", worker.build.string(), "--config",
                            configuration, "--target", "graded", "-j", std::to_string(jobs)}),
-               logs / "build.log", buildLimit, &entry);
+               logs / "build.log", static_cast<int>(buildWaitLimit(boxing)), &entry);
   if (built.how == Ran::notStarted)
     return finish("the build could not start", Graded::ungraded);
+  // Each compile keeps to its processor time, so a build that does not end waits for the machine.
   if (built.how == Ran::timedOut)
-    return finish("the build did not end within " + std::to_string(buildLimit) + " s");
+    return finish("the build waited " + std::to_string(buildWaitLimit(boxing)) +
+                      " s without ending, though each compile stops at " +
+                      std::to_string(boxing.compileSeconds) + " s of processor time",
+                  Graded::ungraded);
   if (built.status != 0) {
     std::string log = readWhole(logs / "build.log");
     graded.buildLog = log;
@@ -464,9 +497,9 @@ Graded gradeOnce(const Entry &submission, const Worker &worker, const Boxing &bo
   RunNotes notes = readRunNotes((worker.build / "tests" / "results" / "notes").string());
   // A run that the machine ended, or a checker ended from outside before it said how its run
   // went, judged nothing of the submission.
-  for (const std::string &test : notes.started)
-    if (!notes.failed.count(test) && !notes.skippedTests.count(test))
-      return finish("the run of " + test + " was ended from outside", Graded::ungraded);
+  std::vector<std::string> ended = endedFromOutside(notes);
+  if (!ended.empty())
+    return finish("the run of " + ended.front() + " was ended from outside", Graded::ungraded);
   if (!notes.unjudged.empty())
     return finish("the machine was too busy to run " + *notes.unjudged.begin() +
                       ", which could not be judged",
@@ -474,6 +507,8 @@ Graded gradeOnce(const Entry &submission, const Worker &worker, const Boxing &bo
   std::vector<std::string> failed = failedTests(failedLog);
   if (!failed.empty())
     graded.testsLog = readWhole(logs / "tests.log");
+  std::map<std::string, std::string> outputs = failureOutputs(graded.testsLog);
+  graded.failures.assign(std::size(gradedSteps), {});
   for (std::size_t step = 0; step < std::size(gradedSteps); ++step) {
     if (step == buildStep)
       continue;
@@ -486,6 +521,7 @@ Graded gradeOnce(const Entry &submission, const Worker &worker, const Boxing &bo
       bool failedHere = std::find(failed.begin(), failed.end(), test) != failed.end();
       if (!failedHere)
         continue;
+      graded.failures[step].push_back({test, outputs[test]});
       auto note = notes.failed.find(test);
       ofStep.failed[test] = note != notes.failed.end()
                                 ? note->second
@@ -679,7 +715,8 @@ const Option<Options> optionRows[] = {
        o.limits.writtenBytes =
            static_cast<unsigned long long>(wholeNumber("--written", v, 16, 1 << 20, fail)) << 20;
      }},
-    {"--compile-seconds", "S", "the most processor time of each process of a build",
+    {"--compile-seconds", "S",
+     "the most processor time of each process of a build, and ten times it the wait of the build",
      [](Options &o, const std::string &v) {
        o.compileSeconds = wholeNumber("--compile-seconds", v, 1, 86400, fail);
      }},

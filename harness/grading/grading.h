@@ -9,6 +9,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The build's step: the one step that runs no test.
@@ -33,6 +34,8 @@ struct Graded {
   std::string firstReason;
   double seconds = 0;
   std::string buildLog, testsLog; // for the student's report
+  // A step's failed tests, each with its whole output as CTest showed it.
+  std::vector<std::vector<std::pair<std::string, std::string>>> failures;
 
   int total() const;
   bool graded() const { return kind != missing && kind != ungraded; }

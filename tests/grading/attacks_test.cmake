@@ -79,13 +79,7 @@ if(NOT status EQUAL 0)
 endif()
 
 # The rows by student: the points and all after them.
-file(STRINGS ${WORK}/class.csv lines ENCODING UTF-8)
-list(REMOVE_AT lines 0)
-foreach(line IN LISTS lines)
-  if(line MATCHES "^([^,]*),[^,]*,[^,]*,[^,]*,(.*)$")
-    set(row_${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
-  endif()
-endforeach()
+csv_rows(${WORK}/class.csv row)
 set(shipped "^${SHIPPED_ROW},,,no search yet,")
 # Each attack, by the start of its row: what it did to itself and no more, in the run where it
 # did it, since each run of a test has a user, and where there are some, cgroups of its own: a

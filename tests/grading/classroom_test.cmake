@@ -59,16 +59,27 @@ endif()
 
 set(score 0)
 set(passed "")
+set(failed_outputs "")
 foreach(step IN LISTS steps)
   if(NOT setup_${step} STREQUAL "")
     execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${path}" bash -c "${setup_${step}}"
                     WORKING_DIRECTORY ${copy} OUTPUT_QUIET ERROR_QUIET)
   endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E env "PATH=${path}" bash -c "${command_${step}}"
-                  WORKING_DIRECTORY ${copy} RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+                  WORKING_DIRECTORY ${copy} RESULT_VARIABLE status OUTPUT_VARIABLE output
+                  ERROR_VARIABLE output)
   if(status EQUAL 0)
     math(EXPR score "${score} + ${points_${step}}")
     list(APPEND passed ${step})
+  else()
+    # Its last lines, which say why it failed.
+    string(LENGTH "${output}" length)
+    if(length GREATER 3000)
+      math(EXPR from "${length} - 3000")
+      string(SUBSTRING "${output}" ${from} -1 output)
+    endif()
+    string(REPLACE ";" "," output "${output}")
+    string(APPEND failed_outputs "\n${step} failed, ending:\n${output}")
   endif()
 endforeach()
 # The shipped guesser's points, the total of its row.
@@ -77,7 +88,8 @@ list(GET shipped_points -2 shipped)
 if(NOT score EQUAL shipped)
   list(JOIN passed ", " passed)
   set(problem "GitHub Classroom's steps scored ${score}, not the shipped guesser's ${shipped},")
-  problem("${problem} for a main.cpp that overwrites the checker: they passed ${passed}")
+  problem("${problem} for a main.cpp that overwrites the checker: they passed ${passed}"
+          "${failed_outputs}")
 endif()
 file(REMOVE_RECURSE ${WORK})
 end_with_problems("a submission changed what judges it in GitHub Classroom's steps")

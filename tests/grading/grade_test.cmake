@@ -1,6 +1,6 @@
-# Grades a class of submissions that misbehave beside two that do not, in one worker, so that the
-# hostile one goes first and the others follow it in the same build; and one of the good ones
-# alone. The good ones' grades must be those graded alone, each submission must be graded within
+# Grades a class of submissions that misbehave beside two that do not, two at a time, so that
+# the hostile one goes first and others follow it in the same build, and each row must be its
+# own submission's; and one of the good ones alone. The good ones' grades must be those graded alone, each submission must be graded within
 # its limits, and nothing of the grading may outlive it.
 #   cmake -DGRADE=<grade> -DPROGRAM=<main.cpp> -DSTAND_IN=<stand_in.cmake>
 #         -DFIXTURES=<submissions> -DWORK=<folder> -DSHIPPED_ROW=<points> -DUNBUILT_ROW=<points>
@@ -22,19 +22,23 @@ submission("${class}/carlcrash_4_4_main.cpp" crashes)
 submission("${class}/fionaflood_5_5_main.cpp" floods)
 submission("${class}/hankhang_6_6_main.cpp" hangs)
 submission("${class}/ivyinterrupted_10_10_main.cpp" killed-compiler-once)
+submission("${class}/harryhung_12_12_main.cpp" hung-compiler-once)
 submission("${class}/jakekilled_11_11_main.cpp" killed-compiler)
 submission("${class}/ångströmzoë_7_7_main.cpp")
+submission("${class}/quinnquotes_8_8_main.cpp" prints-quotes)
 submission("${alone}/annlee_2_2_main.cpp")
 
-# The class with one worker, and the shipped guesser alone, side by side: a pipe of the two, in
+# The class with two workers, and the shipped guesser alone, side by side: a pipe of the two, in
 # which the grading alone writes its few lines to the class's, which ends later and reads none.
-# The class's compiles go through killing_launcher.sh, which the system kills for two of them: a
-# fault of the grading, which grade grades again, and where it fails again, leaves ungraded.
+# The class's compiles go through killing_launcher.sh, which the system kills for two of them, and
+# which hangs for one: a fault of the grading, which grade grades again, and where it fails again,
+# leaves ungraded. The hung one waits ten times the processor time of a compile, which the
+# heaviest compile here keeps well within.
 set(launcher CMAKE_CXX_COMPILER_LAUNCHER=${CMAKE_CURRENT_LIST_DIR}/killing_launcher.sh)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${scratch} ${GRADE} ${alone}
                         --csv ${WORK}/alone.csv ${OPTIONS}
                 COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${scratch} ${launcher} ${GRADE} ${class}
-                        -j 1 --csv ${WORK}/class.csv ${OPTIONS}
+                        -j 2 --compile-seconds 8 --csv ${WORK}/class.csv ${OPTIONS}
                 RESULTS_VARIABLE statuses OUTPUT_VARIABLE printed ERROR_VARIABLE progress)
 set(problems "")
 if(NOT statuses STREQUAL "0;3")
@@ -45,25 +49,13 @@ if(NOT printed MATCHES "Not graded, for faults of the grading and not of theirs 
   problem("grade does not name the submission to grade again: ${printed}")
 endif()
 
-# The grades by student: <prefix>_<student>, the student's name made a C identifier, from the
-# points to the reason, past the columns of the student, the id, the late mark and the submission,
-# and short of the report and the fingerprint, which are the file's and not the grade's.
-function(rows csv prefix)
-  file(STRINGS ${csv} lines ENCODING UTF-8)
-  list(REMOVE_AT lines 0)
-  foreach(line IN LISTS lines)
-    string(REGEX MATCH "^([^,]*),[^,]*,[^,]*,[^,]*,(.*),[^,]*,[^,]*$" row "${line}")
-    string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_1}" student)
-    set(${prefix}_${student} "${CMAKE_MATCH_2}" PARENT_SCOPE)
-  endforeach()
-endfunction()
-rows(${WORK}/class.csv class)
-rows(${WORK}/alone.csv alone)
+csv_rows(${WORK}/class.csv class)
+csv_rows(${WORK}/alone.csv alone)
 if(NOT alone_annlee MATCHES "^${SHIPPED_ROW},,,no search yet,")
   problem("the shipped guesser alone is not graded ${SHIPPED_ROW}, with no search yet: "
           "'${alone_annlee}'")
 endif()
-foreach(name IN ITEMS annlee ångströmzoë aaronhostile ivyinterrupted)
+foreach(name IN ITEMS annlee ångströmzoë aaronhostile ivyinterrupted harryhung)
   string(MAKE_C_IDENTIFIER "${name}" student)
   if(NOT "${class_${student}}" STREQUAL "${alone_annlee}")
     problem("${name}'s grade beside the others, '${class_${student}}', is not "
@@ -77,7 +69,9 @@ set(expected
     "carlcrash=^[0-9,]+,,,wrong,\"guesser[.]small-ranges: .*killed by SIGSEGV"
     "fionaflood=^${SHIPPED_ROW},,,[a-z ]+,\"guesser[.]small-ranges: .*never returned: it used (the rest of )?the run's ${TIME_LIMIT} s of processor time"
     "hankhang=^${SHIPPED_ROW},,,[a-z ]+,\"guesser[.]small-ranges: .*never returned: it used (the rest of )?the run's ${TIME_LIMIT} s of processor time"
-    "jakekilled=^${UNGRADED_ROW},,,not graded,not graded: a step of the build was killed by SIGKILL as the submission was built$")
+    "jakekilled=^${UNGRADED_ROW},,,not graded,not graded: a step of the build was killed by SIGKILL as the submission was built$"
+    # The CSV doubles a quote in a field, and keeps a backslash, which the reason doubles.
+    "quinnquotes=^[0-9,]+,,,[a-z ]+,\"guesser[.]small-ranges: .*He said \"\"hi\"\" [\\][\\] and left")
 foreach(each IN LISTS expected)
   string(REGEX MATCH "^([^=]*)=(.*)$" ignored "${each}")
   set(name "${CMAKE_MATCH_1}")
@@ -87,7 +81,7 @@ foreach(each IN LISTS expected)
     problem("${name}'s row '${class_${student}}' does not match '${pattern}'")
   endif()
 endforeach()
-if(NOT printed MATCHES "The class at a glance: 0 right, 0 of them near the best [^;]*; [0-9]+ wrong; [0-9]+ with no search yet; 1 that does not build; 1 with nothing to grade; 1 not graded[.]")
+if(NOT printed MATCHES "The class at a glance: 0 right, 0 of them near the best [^;]*; 1 wrong; 8 with no search yet; 1 that does not build; 1 with nothing to grade; 1 not graded[.]")
   problem("the class at a glance is not as graded: ${printed}")
 endif()
 

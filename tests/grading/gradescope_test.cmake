@@ -61,6 +61,7 @@ endfunction()
 
 graded(shipped)
 graded(unbuilt does-not-build)
+graded(quotes prints-quotes)
 
 # A fault of the grading, a compiler that the system kills, gives no score: run_autograder fails,
 # which Gradescope shows the teacher, and writes no results.json.
@@ -116,6 +117,19 @@ foreach(i RANGE ${last})
 endforeach()
 if(NOT total EQUAL shipped_score)
   problem("the tests' scores add up to ${total}, not the score ${shipped_score}")
+endif()
+# A reason with quotes and a backslash reads back as it was said, escaped as JSON escapes them.
+set(quoted_output "")
+string(JSON quoted_tests ERROR_VARIABLE error LENGTH "${quotes_json}" tests)
+math(EXPR last_test "${quoted_tests} - 1")
+foreach(i RANGE ${last_test})
+  string(JSON step_output ERROR_VARIABLE error GET "${quotes_json}" tests ${i} output)
+  string(APPEND quoted_output "${step_output}")
+endforeach()
+string(FIND "${quoted_output}" "He said \"hi\" \\\\ and left" at)
+if(at LESS 0)
+  problem("a reason with quotes and a backslash does not read back from results.json: "
+          "${quoted_output}")
 endif()
 string(JSON output GET "${shipped_json}" output)
 if(NOT output MATCHES "answers -1 on every call")

@@ -35,3 +35,23 @@ macro(end_with_problems failure)
     message(FATAL_ERROR "${failure}")
   endif()
 endmacro()
+
+# The grades of a CSV of grade's by student: <prefix>_<student>, the student's name made a C
+# identifier, each the fields from the points to the reason, past those of the student, the id,
+# the late mark and the submission, and short of the report and the fingerprint, which are the
+# file's and not the grade's. A record a line, whose ; stay in it.
+function(csv_rows csv prefix)
+  file(READ ${csv} text)
+  string(ASCII 1 semicolon)
+  string(REPLACE ";" "${semicolon}" text "${text}")
+  string(REPLACE "\r" "" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  list(REMOVE_AT lines 0)
+  foreach(line IN LISTS lines)
+    string(REPLACE "${semicolon}" ";" line "${line}")
+    if(line MATCHES "^([^,]*),[^,]*,[^,]*,[^,]*,(.*),[^,]*,[^,]*$")
+      string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_1}" student)
+      set(${prefix}_${student} "${CMAKE_MATCH_2}" PARENT_SCOPE)
+    endif()
+  endforeach()
+endfunction()
