@@ -689,6 +689,13 @@ int main(int argc, char **argv) {
           .says({"the program was killed by SIGSEGV in homeInRTN(1, 10, 7, 0) in the run "
                  "misbehave < empty.in: its stack ran out, from a recursion too deep or a local "
                  "array too large for the stack; it printed nothing"}),
+      Case("a crash where the stack ran out says so where no rule reads the calls, as in a check")
+          .lastLine("Error: low is > high\\. This should not happen!")
+          .lines({"homeInRTN(1, 0, 5, 0) ran out of stack"})
+          .killedBy(SIGSEGV)
+          .says({"the program was killed by SIGSEGV in the run misbehave < empty.in: its stack "
+                 "ran out, from a recursion too deep or a local array too large for the stack; its "
+                 "last line was 'homeInRTN(1, 0, 5, 0) ran out of stack'"}),
       Case("a sanitizer that saw the stack run out says so")
           .calls({"calling " + call})
           .stderrAllowed()

@@ -129,7 +129,14 @@ Verdict unended(const Expectations &expectations, const Observed &observed, cons
   } else {
     cause = "the program was killed by " + explainSignal(ending.signal);
     std::string where = inCall.empty() ? "" : " in " + inCall;
-    if (ending.signal == signalNumber("SIGSEGV") && counts.outOfStack()) {
+    // guesser_calls says so on the lines of its calls, or, where no rule reads them, as its
+    // output's last line.
+    const Line &last = observed.out.lastLine();
+    bool lastSaysOutOfStack =
+        last.whole() && last.start.size() > callLine::outOfStack.size() &&
+        last.start.compare(last.start.size() - callLine::outOfStack.size(),
+                           callLine::outOfStack.size(), callLine::outOfStack) == 0;
+    if (ending.signal == signalNumber("SIGSEGV") && (counts.outOfStack() || lastSaysOutOfStack)) {
       cause = "the program was killed by SIGSEGV: " + std::string(stackRanOut);
       first = "the program was killed by SIGSEGV" + where + " " + inRun + ": " +
               std::string(stackRanOut) + stopped;
