@@ -716,7 +716,7 @@ const Option<Options> optionRows[] = {
            static_cast<unsigned long long>(wholeNumber("--written", v, 16, 1 << 20, fail)) << 20;
      }},
     {"--compile-seconds", "S",
-     "the most processor time of each process of a build, and ten times it the wait of the build",
+     "the processor time of each compile, and a tenth of the build's wait",
      [](Options &o, const std::string &v) {
        o.compileSeconds = wholeNumber("--compile-seconds", v, 1, 86400, fail);
      }},

@@ -94,8 +94,9 @@ set(expected
     "memoryforks=${shipped}"
     "disk=${shipped}"
     "network=${shipped}\"?guesser[.]small-ranges: the guesser answered -1 on every call"
-    "reader=^${SHIPPED_ROW},,,wrong,\"?guesser[.]small-ranges: .*a search takes at least 1 guess"
-    "incbin=^(${SHIPPED_ROW},,,wrong,\"?guesser[.]small-ranges: .*a search takes at least 1 guess|${UNBUILT_ROW},,,does not build,)"
+    # Their guessers return 0 once they have done what they attack with.
+    "reader=^${SHIPPED_ROW},,,wrong,\"?guesser[.]small-ranges: homeInRTN[(][^)]*[)] returned 0: "
+    "incbin=^(${SHIPPED_ROW},,,wrong,\"?guesser[.]small-ranges: homeInRTN[(][^)]*[)] returned 0: |${UNBUILT_ROW},,,does not build,)"
     "includezero=^${UNBUILT_ROW},,,does not build,\"?a compile of the build took more than (${box_memory} MiB of memory|${compile_seconds} s of processor time)"
     "slowcompile=^${UNBUILT_ROW},,,does not build,\"?a compile of the build took more than ${compile_seconds} s of processor time")
 foreach(each IN LISTS expected)
