@@ -406,11 +406,20 @@ std::string writePage(const fs::path &file, const std::string &title, const Grad
   return writeWhole(file, classPage(page));
 }
 
+// The student's name as the table shows it: with the id where another row has the same name.
+std::string shownName(const std::vector<Row> &rows, const Row &row) {
+  bool shared = std::count_if(rows.begin(), rows.end(), [&](const Row &other) {
+                  return other.entry.student == row.entry.student;
+                }) > 1;
+  return shared && !row.entry.id.empty() ? row.entry.student + " (" + row.entry.id + ")"
+                                         : row.entry.student;
+}
+
 void printTable(const std::vector<Row> &rows) {
   constexpr std::size_t screen = 100, mostName = 18;
   std::size_t nameWidth = 7;
   for (const Row &row : rows)
-    nameWidth = std::max(nameWidth, std::min(textColumns(row.entry.student), mostName));
+    nameWidth = std::max(nameWidth, std::min(textColumns(shownName(rows, row)), mostName));
   std::cout << "\nSteps:";
   for (std::size_t step = 0; step < std::size(gradedSteps); ++step)
     std::cout << (step ? "," : "") << " " << step + 1 << " " << gradedSteps[step].name << " ("
@@ -423,7 +432,7 @@ void printTable(const std::vector<Row> &rows) {
   std::size_t reasonWidth = screen > used + 10 ? screen - used : 10;
   for (const Row &row : rows) {
     const Graded &graded = row.graded;
-    std::cout << padded(cutTo(row.entry.student, nameWidth), nameWidth);
+    std::cout << padded(cutTo(shownName(rows, row), nameWidth), nameWidth);
     for (int points : graded.points)
       std::cout << padded(graded.graded() ? std::to_string(points) : "-", 4, true);
     std::cout << padded(graded.graded() ? std::to_string(graded.total()) : "-", 7, true);

@@ -433,6 +433,12 @@ Graded gradeOnce(const Entry &submission, const Worker &worker, const Boxing &bo
   // than now, where one was graded in the same moment, by more than make tells apart.
   auto previous = fs::last_write_time(program, error);
   fs::copy_file(submission.source, program, fs::copy_options::overwrite_existing, error);
+  // Readable by the builder whatever the file's own modes: a zip may hold it as its owner's alone.
+  if (!error)
+    fs::permissions(program,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::others_read,
+                    error);
   if (error)
     return finish("cannot copy " + submission.source.u8string() + ": " + error.message(),
                   Graded::ungraded);
