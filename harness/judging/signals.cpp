@@ -36,6 +36,8 @@ const Known known[] = {
     {SIGKILL, "SIGKILL", "from outside, as by the system when memory runs out"},
     {SIGHUP, "SIGHUP", "from outside"},
     {SIGPIPE, "SIGPIPE", "a write to a pipe that nobody reads"},
+    {SIGXCPU, "SIGXCPU", "its processor time ran out"},
+    {SIGXFSZ, "SIGXFSZ", "a file larger than it may write"},
 #endif
 };
 

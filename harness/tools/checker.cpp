@@ -10,6 +10,7 @@
 #include "modes.h"
 #include "passed.h"
 #include "run.h"
+#include "signals.h"
 #include "words.h"
 
 #include <chrono>
@@ -166,12 +167,16 @@ int check(const Options &options) {
   removeCgroups(runCgroups);
   if (ending.how == Ending::notStarted)
     return fail(options, {"the checker could not start " + command[0]}, options.expects.run);
-  // bubblewrap ends with its program's status, or with 128 and the signal that killed it.
+  // bubblewrap ends with its program's status, or with 128 and the signal that killed it; a
+  // process's own limit of processor time, which the guard reached too late, by SIGXCPU.
   constexpr int killedBase = 128;
   if (options.box && !options.box->bwrap.empty() && ending.how == Ending::exited &&
       ending.status > killedBase && ending.status < killedBase + 65) {
-    ending.how = Ending::killed;
-    ending.signal = ending.status - killedBase;
+    int signal = ending.status - killedBase;
+    if (signal == signalNumber("SIGXCPU"))
+      ending.how = Ending::timedOut, ending.limit = Ending::processor;
+    else
+      ending.how = Ending::killed, ending.signal = signal;
   }
   // The system ends a process of a run that takes more memory than its box allows.
   if (memoryReached && ending.how == Ending::killed)

@@ -38,6 +38,9 @@
 //                                its own in it, and ends with status 1
 //   misbehave spew               writes to standard error without end, in large writes
 //   misbehave late-prompts FILE  reads a line of standard input, and only then writes the file
+//   misbehave own-processor-limit
+//                                sets its own limit of processor time to a second, which ends it
+//                                by SIGXCPU, and computes without end
 //   misbehave write-into FOLDER...
 //                                tries to make a file in each folder, and writes "wrote FOLDER"
 //                                for each where it could, and "held" where it could in none
@@ -59,6 +62,7 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -194,6 +198,11 @@ int main(int argc, char **argv) {
     waitpid(stopper, nullptr, 0);
     writeLines(argc, argv, 3);
     return 0;
+  }
+  if (mode == "own-processor-limit") {
+    rlimit second{1, 2};
+    setrlimit(RLIMIT_CPU, &second);
+    compute();
   }
   if (mode == "write-into") {
     bool held = true;
