@@ -86,7 +86,6 @@ struct Worker {
   // Its builder, who writes the build, and its runners, who run the programs of the tests, a run
   // each, from runner to lastRunner: each user's processes have a limit of their own.
   long builder = -1, runner = -1, lastRunner = -1, group = -1;
-  bool ownsId(long id) const { return builder >= 0 && id >= builder && id <= lastRunner; }
   int testJobs = 1; // how many of its tests run at once
   // The process that holds the empty network namespace of its tests' runs, where grade made one.
   long networkHolder = -1;
@@ -394,22 +393,33 @@ std::vector<std::string> failedTests(const fs::path &log) {
 void clearAfter(const Worker &worker) {
   if (worker.builder < 0)
     return;
+  // Only the users that no run has now: the worker's runs have ended, but another grading's may
+  // have taken one of its users since, as GitHub Classroom's steps take theirs by the same lock.
+  std::vector<int> locks;
+  std::vector<long> users;
+  for (long user = worker.builder; user <= worker.lastRunner; ++user) {
+    int lock = lockUser(user);
+    if (lock >= 0)
+      locks.push_back(lock), users.push_back(user);
+  }
+  auto cleared = [&](long id) { return std::find(users.begin(), users.end(), id) != users.end(); };
   std::error_code error;
   for (int round = 0; round < 3; ++round)
     for (const fs::directory_entry &entry : fs::directory_iterator("/proc", error)) {
       struct stat status {};
       long process = std::atol(entry.path().filename().c_str());
       if (process > 0 && stat(entry.path().c_str(), &status) == 0 &&
-          worker.ownsId(static_cast<long>(status.st_uid)))
+          cleared(static_cast<long>(status.st_uid)))
         kill(static_cast<pid_t>(process), SIGKILL);
     }
   for (const char *shared : {"/tmp", "/var/tmp", "/dev/shm"})
     for (const fs::directory_entry &entry : fs::directory_iterator(shared, error)) {
       struct stat status {};
-      if (lstat(entry.path().c_str(), &status) == 0 &&
-          worker.ownsId(static_cast<long>(status.st_uid)))
+      if (lstat(entry.path().c_str(), &status) == 0 && cleared(static_cast<long>(status.st_uid)))
         fs::remove_all(entry.path(), error);
     }
+  for (int lock : locks)
+    close(lock);
 }
 #endif
 

@@ -17,6 +17,7 @@ std::vector<std::string> makeCgroupsBelow(const std::vector<std::string> &, cons
   return {};
 }
 BoxEvents eventsOf(const std::vector<std::string> &) { return {}; }
+int lockUser(long) { return -1; }
 bool takeFreeUser(Box &) { return true; }
 #else
 
@@ -115,23 +116,27 @@ long eventCount(const fs::path &file, const std::string &key) {
 
 } // namespace
 
+int lockUser(long user) {
+  // In root's own file: the process holds it open, and its programs do not inherit it.
+  std::string lock = "/tmp/grade-run-" + std::to_string(user) + ".lock";
+  int file = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (file >= 0 && flock(file, LOCK_EX | LOCK_NB) == 0)
+    return file;
+  if (file >= 0)
+    close(file);
+  return -1;
+}
+
 bool takeFreeUser(Box &box) {
   if (box.lastUser <= box.user)
     return true;
   for (int round = 0; round < 6000; ++round) {
-    for (long user = box.user; user <= box.lastUser; ++user) {
-      // A lock a user, in root's own file: the process holds it open, and its programs do not
-      // inherit it.
-      std::string lock = "/tmp/grade-run-" + std::to_string(user) + ".lock";
-      int file = open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-      if (file >= 0 && flock(file, LOCK_EX | LOCK_NB) == 0) {
+    for (long user = box.user; user <= box.lastUser; ++user)
+      if (lockUser(user) >= 0) {
         box.user = user;
         box.lastUser = user;
         return true;
       }
-      if (file >= 0)
-        close(file);
-    }
     usleep(10000);
   }
   return false;

@@ -36,6 +36,10 @@ struct Box {
   BoxLimits limits;
 };
 
+// Takes the user for a run, for as long as the descriptor returned stays open; -1 where another run
+// has it.
+int lockUser(long user);
+
 // Where the box has users to choose from, takes one that no other run has, for as long as this
 // process lives: since each user's processes have a limit of their own, one run that reaches it
 // does not keep another from starting its own. Waits for one where all are taken; false where
