@@ -420,10 +420,20 @@ void printTable(const std::vector<Row> &rows) {
   std::size_t nameWidth = 7;
   for (const Row &row : rows)
     nameWidth = std::max(nameWidth, std::min(textColumns(shownName(rows, row)), mostName));
-  std::cout << "\nSteps:";
-  for (std::size_t step = 0; step < std::size(gradedSteps); ++step)
-    std::cout << (step ? "," : "") << " " << step + 1 << " " << gradedSteps[step].name << " ("
-              << gradedSteps[step].points << ")";
+  // The steps by their numbers, on as many lines of the screen as they take.
+  std::string line = "Steps:";
+  std::cout << "\n";
+  for (std::size_t step = 0; step < std::size(gradedSteps); ++step) {
+    std::string each = " " + std::to_string(step + 1) + " " + gradedSteps[step].name + " (" +
+                       std::to_string(gradedSteps[step].points) + ")" +
+                       (step + 1 < std::size(gradedSteps) ? "," : "");
+    if (textColumns(line + each) > screen) {
+      std::cout << line << "\n";
+      line = "      ";
+    }
+    line += each;
+  }
+  std::cout << line;
   std::cout << "\n\n" << padded("student", nameWidth);
   for (std::size_t step = 0; step < std::size(gradedSteps); ++step)
     std::cout << padded(std::to_string(step + 1), 4, true);
@@ -475,7 +485,7 @@ void printClass(const std::vector<Row> &rows) {
   std::size_t nameWidth = 11;
   for (const Row &row : rows)
     if (row.graded.kind == Graded::right)
-      nameWidth = std::max(nameWidth, std::min<std::size_t>(textColumns(row.entry.student), 24));
+      nameWidth = std::max(nameWidth, std::min<std::size_t>(textColumns(shownName(rows, row)), 24));
   // The best's bar takes 20 columns, and none more than 50: a search that is far from the best
   // still leaves the others' bars apart.
   auto bar = [&](const std::string &name, double value) {
@@ -489,5 +499,5 @@ void printClass(const std::vector<Row> &rows) {
   bar("best search", bestAverage());
   for (const Row &row : rows)
     if (row.graded.kind == Graded::right)
-      bar(row.entry.student, average(*row.graded.measured));
+      bar(shownName(rows, row), average(*row.graded.measured));
 }

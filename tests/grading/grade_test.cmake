@@ -84,6 +84,15 @@ foreach(each IN LISTS expected)
     problem("${name}'s row '${class_${student}}' does not match '${pattern}'")
   endif()
 endforeach()
+# The table's lines fit a screen of 100 columns: its steps, on as many lines as they take, and
+# its rows (ASCII names here, whose bytes are their columns).
+string(REPLACE "\n" ";" printed_lines "${printed}")
+foreach(line IN LISTS printed_lines)
+  string(LENGTH "${line}" columns)
+  if(line MATCHES "^(Steps:|       |student |annlee|brendabroken|carlcrash)" AND columns GREATER 100)
+    problem("a line of the table takes ${columns} columns, more than 100: '${line}'")
+  endif()
+endforeach()
 # Two students of one name are told apart in the table by their ids.
 if(NOT printed MATCHES "\nannlee [(]2[)] +10 " OR NOT printed MATCHES "\nannlee [(]13[)] +10 ")
   problem("the table does not tell the two students named annlee apart: ${printed}")
