@@ -381,6 +381,10 @@ int main(int argc, char **argv) {
           .expected("", "empty.in")
           .complains("no-such-file")
           .says({"standard error should be empty but holds:", "  'no-such-file'"}),
+      Case("a single byte on standard error is not empty")
+          .expected("", "empty.in")
+          .complains("")
+          .says({"standard error should be empty but holds:", "  ''"}),
       Case("a long line of standard error is counted by its whole length")
           .expected("", "empty.in")
           .complains(std::string(10000, 'y'))
@@ -473,6 +477,12 @@ int main(int argc, char **argv) {
           .says({"the guard of the run ended before it could tell how the program ended, in the "
                  "run misbehave < empty.in; its last line was 'still here': the program or what "
                  "it started must have killed it, and what it did cannot be judged"}),
+      Case("three processes left running are all named, with none counted")
+          .expectedLine("still here")
+          .lines({"still here"})
+          .leaves({"a", "b", "c"})
+          .says({"the program left 3 processes running after it ended: 'a', 'b', 'c'; the checker "
+                 "ended it, but a run must end all that it starts"}),
       Case("more than three processes left running are counted")
           .expectedLine("still here")
           .lines({"still here"})

@@ -41,6 +41,10 @@
 //   misbehave own-processor-limit
 //                                sets its own limit of processor time to a second, which ends it
 //                                by SIGXCPU, and computes without end
+//   misbehave write-bytes FILE MIB
+//                                writes so many MiB into the file, then "wrote"
+//   misbehave read-from PATH...  reads each file, or lists each folder, and writes "read PATH" for
+//                                each that holds something, and "held" where none does
 //   misbehave write-into FOLDER...
 //                                tries to make a file in each folder, and writes "wrote FOLDER"
 //                                for each where it could, and "held" where it could in none
@@ -52,6 +56,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -203,6 +208,31 @@ int main(int argc, char **argv) {
     rlimit second{1, 2};
     setrlimit(RLIMIT_CPU, &second);
     compute();
+  }
+  if (mode == "write-bytes" && argc == 4) {
+    std::ofstream file(argv[2], std::ios::binary);
+    std::string mebibyte(1 << 20, 'x');
+    for (long i = 0; i < std::atol(argv[3]); ++i)
+      file << mebibyte << std::flush;
+    std::cout << (file ? "wrote" : "could not write") << std::endl;
+    return 0;
+  }
+  if (mode == "read-from") {
+    bool held = true;
+    for (int i = 2; i < argc; ++i) {
+      std::error_code error;
+      bool holds = std::filesystem::is_directory(argv[i], error)
+                       ? std::filesystem::directory_iterator(argv[i], error) !=
+                             std::filesystem::directory_iterator()
+                       : std::ifstream(argv[i]).peek() != std::char_traits<char>::eof();
+      if (holds && !error) {
+        std::cout << "read " << argv[i] << std::endl;
+        held = false;
+      }
+    }
+    if (held)
+      std::cout << "held" << std::endl;
+    return 0;
   }
   if (mode == "write-into") {
     bool held = true;
