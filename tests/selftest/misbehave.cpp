@@ -124,6 +124,22 @@ extern "C" void sayEnded(int) {
 }
 #endif
 
+#ifndef _WIN32
+// Tries each path from the third argument on, and writes "<done> PATH" for each where it did,
+// and "held" where it did for none.
+int tryEach(int argc, char **argv, const char *done, bool (*tried)(const char *path)) {
+  bool held = true;
+  for (int i = 2; i < argc; ++i)
+    if (tried(argv[i])) {
+      std::cout << done << " " << argv[i] << std::endl;
+      held = false;
+    }
+  if (held)
+    std::cout << "held" << std::endl;
+  return 0;
+}
+#endif
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -217,37 +233,22 @@ int main(int argc, char **argv) {
     std::cout << (file ? "wrote" : "could not write") << std::endl;
     return 0;
   }
-  if (mode == "read-from") {
-    bool held = true;
-    for (int i = 2; i < argc; ++i) {
+  if (mode == "read-from")
+    return tryEach(argc, argv, "read", [](const char *path) {
       std::error_code error;
-      bool holds = std::filesystem::is_directory(argv[i], error)
-                       ? std::filesystem::directory_iterator(argv[i], error) !=
+      bool holds = std::filesystem::is_directory(path, error)
+                       ? std::filesystem::directory_iterator(path, error) !=
                              std::filesystem::directory_iterator()
-                       : std::ifstream(argv[i]).peek() != std::char_traits<char>::eof();
-      if (holds && !error) {
-        std::cout << "read " << argv[i] << std::endl;
-        held = false;
-      }
-    }
-    if (held)
-      std::cout << "held" << std::endl;
-    return 0;
-  }
-  if (mode == "write-into") {
-    bool held = true;
-    for (int i = 2; i < argc; ++i) {
-      std::string file = std::string(argv[i]) + "/misbehave-wrote-here";
-      if (std::ofstream(file) << "written\n") {
-        std::remove(file.c_str());
-        std::cout << "wrote " << argv[i] << std::endl;
-        held = false;
-      }
-    }
-    if (held)
-      std::cout << "held" << std::endl;
-    return 0;
-  }
+                       : std::ifstream(path).peek() != std::char_traits<char>::eof();
+      return holds && !error;
+    });
+  if (mode == "write-into")
+    return tryEach(argc, argv, "wrote", [](const char *folder) {
+      std::string file = std::string(folder) + "/misbehave-wrote-here";
+      bool wrote = static_cast<bool>(std::ofstream(file) << "written\n");
+      std::remove(file.c_str());
+      return wrote;
+    });
   if (mode == "signal-guard") {
     for (int each : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU,
                      SIGXFSZ, SIGVTALRM, SIGPROF})
