@@ -1,11 +1,18 @@
 # What the tests of grading share. submission(<file> [<fixture>]) writes a submission: main.cpp's
-# trial driver with the shipped guesser of submissions/shipped.cpp, which does what the
-# misbehaving fixture's MISBEHAVE does, where one is named (by its name in submissions, or its
-# path), as a student hands it in. It wants PROGRAM (main.cpp), STAND_IN (stand_in.cmake),
-# FIXTURES (submissions) and WORK.
+# trial driver with the shipped guesser (the stand-ins' shipped.cpp), which, once its checks have
+# passed, does what the misbehaving fixture's MISBEHAVE(low, high, secret) does, where one is
+# named (by its name in submissions, or its path), as a student hands it in. It wants PROGRAM
+# (main.cpp), STAND_IN (stand_in.cmake), FIXTURES (submissions) and WORK.
 function(submission file)
   set(guesser ${WORK}/guesser.cpp)
-  file(READ ${FIXTURES}/shipped.cpp shipped)
+  get_filename_component(stand_ins ${STAND_IN} DIRECTORY)
+  file(READ ${stand_ins}/stand-ins/shipped.cpp shipped)
+  string(REPLACE "  return -1;\n}" "  MISBEHAVE(low, high, secret);\n  return -1;\n}" misbehaves
+                 "${shipped}")
+  if(misbehaves STREQUAL shipped)
+    message(FATAL_ERROR "the shipped guesser's 'return -1;' is not where MISBEHAVE goes")
+  endif()
+  set(shipped "#ifndef MISBEHAVE\n#define MISBEHAVE(low, high, secret)\n#endif\n${misbehaves}")
   set(misbehaving "")
   if(ARGC GREATER 1 AND IS_ABSOLUTE "${ARGV1}")
     file(READ ${ARGV1} misbehaving)
