@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <csignal>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -57,6 +58,21 @@ struct Ending {
   // system neither has a subreaper nor tells the processes of a run.
   std::string unseen;
 };
+
+// Sets how a run ended whose program a signal ended: SIGXCPU, which a process's own limit of
+// processor time sends, where the guard read the run's time too late to end it first, is the
+// run's processor limit; any other signal killed it.
+inline void endedBySignal(Ending &ending, int signal) {
+#ifdef SIGXCPU
+  if (signal == SIGXCPU) {
+    ending.how = Ending::timedOut;
+    ending.limit = Ending::processor;
+    return;
+  }
+#endif
+  ending.how = Ending::killed;
+  ending.signal = signal;
+}
 
 // What takes a stream of the program's output as it comes.
 class Sink {

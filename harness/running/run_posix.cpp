@@ -666,22 +666,18 @@ Ending run(const std::vector<std::string> &command, const std::string &input, co
   ending.processorSeconds = exit.processorSeconds;
   ending.waitedSeconds = exit.waitedSeconds;
   ending.wallSeconds = exit.wallSeconds;
-  // A process's own limit of processor time, where the guard cannot read the run's, ends it by
-  // SIGXCPU.
-  bool timedOut = exit.limited || (WIFSIGNALED(exit.status) && WTERMSIG(exit.status) == SIGXCPU);
-  if (!timedOut)
-    for (std::size_t at = 0, end; (end = leftNames.find('\n', at)) != std::string::npos;
-         at = end + 1)
-      ending.left.push_back(leftNames.substr(at, end - at));
-  if (timedOut) {
+  if (exit.limited) {
     ending.how = Ending::timedOut;
-    ending.limit = exit.limited ? exit.limit : Ending::processor;
+    ending.limit = exit.limit;
   } else if (WIFSIGNALED(exit.status)) {
-    ending.how = Ending::killed;
-    ending.signal = WTERMSIG(exit.status);
+    endedBySignal(ending, WTERMSIG(exit.status));
   } else {
     ending.how = Ending::exited;
     ending.status = WEXITSTATUS(exit.status);
   }
+  if (ending.how != Ending::timedOut)
+    for (std::size_t at = 0, end; (end = leftNames.find('\n', at)) != std::string::npos;
+         at = end + 1)
+      ending.left.push_back(leftNames.substr(at, end - at));
   return ending;
 }

@@ -10,7 +10,6 @@
 #include "modes.h"
 #include "passed.h"
 #include "run.h"
-#include "signals.h"
 #include "words.h"
 
 #include <chrono>
@@ -167,17 +166,11 @@ int check(const Options &options) {
   removeCgroups(runCgroups);
   if (ending.how == Ending::notStarted)
     return fail(options, {"the checker could not start " + command[0]}, options.expects.run);
-  // bubblewrap ends with its program's status, or with 128 and the signal that killed it; a
-  // process's own limit of processor time, which the guard reached too late, by SIGXCPU.
+  // bubblewrap ends with its program's status, or with 128 and the signal that killed it.
   constexpr int killedBase = 128;
   if (options.box && !options.box->bwrap.empty() && ending.how == Ending::exited &&
-      ending.status > killedBase && ending.status < killedBase + 65) {
-    int signal = ending.status - killedBase;
-    if (signal == signalNumber("SIGXCPU"))
-      ending.how = Ending::timedOut, ending.limit = Ending::processor;
-    else
-      ending.how = Ending::killed, ending.signal = signal;
-  }
+      ending.status > killedBase && ending.status < killedBase + 65)
+    endedBySignal(ending, ending.status - killedBase);
   // The system ends a process of a run that takes more memory than its box allows.
   if (memoryReached && ending.how == Ending::killed)
     ending.how = Ending::timedOut, ending.limit = Ending::memory;
